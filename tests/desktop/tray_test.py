@@ -6,7 +6,8 @@ The simulated mouse writes every frame it gets to a file (OVK_DOVARU_SIM_FRAME_L
 the final frames of an orderly end are the control pulse, the idle report and the
 closing command 0x20, sent once, as the last frames.
 
-Run: tray_test.py --program <OVK_DOvaru> [--shots <folder>] [unittest arguments]
+Run: tray_test.py --program <OVK_DOvaru> [--shots <folder>] [--churn] [unittest arguments]
+(--churn: other windows come and go on every desktop of the tests, see xdesktop.py)
 """
 
 import argparse
@@ -240,10 +241,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--shots")
+    parser.add_argument("--churn", action="store_true")
     args, rest = parser.parse_known_args()
     global PROGRAM, SHOTS
     PROGRAM = os.path.abspath(args.program)
     SHOTS = args.shots
+    desktop.churn_by_default = args.churn
     missing = desktop.missing_tools()
     if missing:
         print("skipped: not installed: " + " ".join(missing) + " (scripts/install-deps.sh installs them)")

@@ -11,10 +11,12 @@ and take screenshots through the usual X tools (xdotool, xprop, xwininfo, ImageM
 
 From a shell, or for a test program in any language:
 
-    xdesktop.py run [--wm openbox|icewm|fluxbox|i3] [--placement P] [--size WxH] [--no-tray] -- command...
+    xdesktop.py run [--wm openbox|icewm|fluxbox|i3] [--placement P] [--size WxH] [--no-tray] [--churn] -- command...
 
 starts the desktop, runs the command on it (DISPLAY, HOME, XDG_RUNTIME_DIR and
 QT_QPA_PLATFORM set), stops everything and exits with the command's exit code.
+--churn has other windows come and go beside the command (window_churn.py), as they
+do on a real desktop.
 
     xdesktop.py geometry WINDOW
 
@@ -55,6 +57,11 @@ BASE_TOOLS = ["Xvfb", "trayer", "xdotool", "xprop", "xwininfo", "import", "conve
 
 # Exit code with which a suite tells CTest that it was skipped.
 SKIP = 77
+
+CHURN_PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window_churn.py")
+# Whether a new Desktop has other windows coming and going (CHURN_PROGRAM) unless it is
+# told otherwise; a suite's --churn sets it for all of its desktops.
+churn_by_default = False
 
 TIME_FACTOR_VARIABLE = "MC_TEST_TIME_FACTOR"
 
@@ -137,9 +144,10 @@ class Desktop:
     """size: (width, height) of the screen. wm: a key of WINDOW_MANAGERS. placement: how
     the window manager places a new window (one of its WINDOW_MANAGERS placements; None
     for its default). tray: a system tray (trayer, unless the window manager has one). shots: the folder of
-    the screenshots (emptied now, made when the first is taken)."""
+    the screenshots (emptied now, made when the first is taken). churn: other windows
+    coming and going beside the tests (None: churn_by_default)."""
 
-    def __init__(self, width=1280, height=800, tray=True, shots=None, wm="openbox", placement=None):
+    def __init__(self, width=1280, height=800, tray=True, shots=None, wm="openbox", placement=None, churn=None):
         if wm not in WINDOW_MANAGERS:
             raise ValueError(f"unknown window manager {wm}")
         placements = WINDOW_MANAGERS[wm][1]
@@ -150,6 +158,8 @@ class Desktop:
         self.wm = wm
         self.placement = placement or placements[0]
         self.with_tray = tray
+        self.with_churn = churn_by_default if churn is None else churn
+        self.churn = None
         self.shots = shots
         if shots:
             shutil.rmtree(shots, ignore_errors=True)
@@ -176,6 +186,8 @@ class Desktop:
     def start(self):
         self._start_server()
         self._start_window_manager()
+        if self.with_churn:
+            self._start_churn()
         if self.with_tray and self.wm not in OWN_TRAY:
             self._start_tray()
         return self
@@ -251,7 +263,20 @@ class Desktop:
                 self.processes.remove(tray)
         raise AssertionError("the tray did not come up: " + self.log("trayer"))
 
+    def _start_churn(self):
+        # Before the tray, so that the harness's own searches meet it too.
+        self.churn = self.launch([sys.executable, CHURN_PROGRAM], log="window_churn")
+        wait_until(lambda: "churning" in self.log("window_churn") or self.churn.poll() is not None,
+                   what="the window churn")
+        if self.churn.poll() is not None:
+            raise AssertionError("the window churn did not start: " + self.log("window_churn"))
+
     def stop(self):
+        # A churn that ended early (not with the X server) left the tests on a quiet desktop.
+        churn_ended = (self.churn is not None and self.churn.poll() is not None
+                       and self.processes[0].poll() is None)
+        churn_log = self.log("window_churn") if churn_ended else ""
+        self.churn = None
         # Our processes in reverse order, the X server last.
         for process in reversed(self.processes):
             stop_process(process)
@@ -259,6 +284,8 @@ class Desktop:
         shutil.rmtree(self.folder, ignore_errors=True)
         if self in _running:
             _running.remove(self)
+        if churn_ended:
+            raise AssertionError("the window churn ended before the desktop: " + churn_log)
 
     def end_display(self):
         """Ends the X server under everything, as a logout without a session manager does."""
@@ -510,7 +537,8 @@ def _run(args):
     if not command:
         print("xdesktop.py run: no command", file=sys.stderr)
         return 2
-    with Desktop(width, height, tray=not args.no_tray, wm=args.wm, placement=args.placement) as desk:
+    with Desktop(width, height, tray=not args.no_tray, wm=args.wm, placement=args.placement,
+                 churn=args.churn) as desk:
         env = dict(desk.env)
         env["XDESKTOP_WM"] = desk.wm
         process = subprocess.Popen(command, env=env)
@@ -546,6 +574,7 @@ def main():
     run.add_argument("--placement", help="how the window manager places new windows")
     run.add_argument("--size", default="1280x1024", help="screen size, WIDTHxHEIGHT")
     run.add_argument("--no-tray", action="store_true")
+    run.add_argument("--churn", action="store_true", help="other windows coming and going beside the command")
     run.add_argument("command", nargs=argparse.REMAINDER)
     geometry = sub.add_parser("geometry", help="a window's client area and frame on $DISPLAY")
     geometry.add_argument("window")
