@@ -1,12 +1,20 @@
 """The few X11 requests the desktop tests need that no command-line tool makes, spoken
 over the X protocol directly (a local connection to the private Xvfb, which asks for no
-authorisation)."""
+authorisation): whether the keyboard is held, and a window's parent in one request
+(xwininfo -tree also reads every child's name, and fails when one goes meanwhile)."""
 
 import socket
 import struct
 
 GRAB_SUCCESS, ALREADY_GRABBED = 0, 1
-GRAB_KEYBOARD, UNGRAB_KEYBOARD = 31, 32
+QUERY_TREE, GRAB_KEYBOARD, UNGRAB_KEYBOARD = 15, 31, 32
+BAD_WINDOW = 3
+
+
+class XError(RuntimeError):
+    def __init__(self, code):
+        super().__init__(f"X error {code}")
+        self.code = code
 
 
 class Connection:
@@ -43,10 +51,21 @@ class Connection:
         while True:
             packet = self._read(32)
             if packet[0] == 0:
-                raise RuntimeError(f"X error {packet[1]}")
+                raise XError(packet[1])
             if packet[0] == 1:
                 extra, = struct.unpack_from("<I", packet, 4)
                 return packet + self._read(extra * 4)
+
+    def query_tree(self, window):
+        """(root, parent) of a window, in one request: None when there is no such window."""
+        self.sock.sendall(struct.pack("<BxHI", QUERY_TREE, 2, window))
+        try:
+            reply = self._reply()
+        except XError as error:
+            if error.code == BAD_WINDOW:
+                return None
+            raise
+        return struct.unpack_from("<II", reply, 8)
 
     def keyboard_grabbed(self):
         try:

@@ -358,9 +358,33 @@ class Desktop:
             raise AssertionError(f"{' '.join(args)} failed: {result.stderr.strip()}")
         return result.stdout
 
+    def x_answer(self, args, answered, timeout=30.0):
+        """Runs an X tool until a run gives an answer (`answered(result)`, given the
+        completed process) and returns that run; a run without one is made again.
+        Past the deadline (stretched), AssertionError with the tool's error."""
+        limit = stretched(timeout)
+        deadline = time.monotonic() + limit
+        while True:
+            result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=stretched(30))
+            if answered(result):
+                return result
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{' '.join(args)} failed for {limit:.0f} s (exit {result.returncode}): "
+                                     f"{result.stderr.strip()}")
+            time.sleep(0.05)
+
+    def search(self, *criteria):
+        """The windows `xdotool search <criteria>` finds. The search walks the whole
+        window tree and gives up (X error, exit 1) when a window goes during the walk, as
+        other programs' windows do at any time: such a run is no answer, not "none", and
+        the search is made again. A search that finds nothing exits 1 and says nothing."""
+        result = self.x_answer(["xdotool", "search", *criteria],
+                               lambda r: r.returncode == 0 or (r.returncode == 1 and not r.stderr.strip()))
+        return [int(w) for w in result.stdout.split()]
+
     def find_windows(self, pid=None, name=None, class_name=None, visible=False):
         """Windows by process and title or class (a regular expression)."""
-        args = ["xdotool", "search", "--all"]
+        args = ["--all"]
         if visible:
             args.append("--onlyvisible")
         if pid is not None:
@@ -369,30 +393,45 @@ class Desktop:
             args += ["--class", class_name]
         else:
             args += ["--name", name if name is not None else ".*"]
-        return [int(w) for w in self.x(*args, check=False).split()]
+        return self.search(*args)
 
     def windows_of(self, pid, name=".*", visible=False):
         """The windows of a process whose title matches the regular expression `name`."""
         return self.find_windows(pid=pid, name=name, visible=visible)
 
     def info(self, window):
-        """Client area (absolute x, y, width, height, border) and map state, or None."""
-        return parse_xwininfo(self.x("xwininfo", "-id", str(window), check=False))
+        """Client area (absolute x, y, width, height, border) and map state; None when
+        there is no such window (any other failure of xwininfo is tried again)."""
+        result = self.x_answer(["xwininfo", "-id", str(window)],
+                               lambda r: r.returncode == 0 or "No such window" in r.stderr)
+        return parse_xwininfo(result.stdout) if result.returncode == 0 else None
+
+    def top_level(self, window):
+        """A window's ancestor that is a child of the root (the window manager's frame
+        around it; the window itself when it is not reparented), or None when the
+        window is gone. Each step is one request, so windows that come and go elsewhere
+        cannot fail it."""
+        connection = x11wire.Connection(self.display)
+        try:
+            top = int(window)
+            while True:
+                tree = connection.query_tree(top)
+                if tree is None:
+                    return None
+                root, parent = tree
+                if parent == root:
+                    return top
+                top = parent
+        finally:
+            connection.close()
 
     def frame(self, window):
         """The outer rectangle (x, y, width, height, borders included) of the window
         manager's frame around a window: its ancestor that is a child of the root (the
         window itself when it is not reparented). None when the window is gone."""
-        top = int(window)
-        while True:
-            out = self.x("xwininfo", "-tree", "-id", str(top), check=False)
-            root = re.search(r"Root window id:\s+(0x[0-9a-f]+)", out)
-            parent = re.search(r"Parent window id:\s+(0x[0-9a-f]+)", out)
-            if not root or not parent:
-                return None
-            if int(parent.group(1), 16) == int(root.group(1), 16):
-                break
-            top = int(parent.group(1), 16)
+        top = self.top_level(window)
+        if top is None:
+            return None
         info = self.info(top)
         if not info:
             return None
@@ -440,10 +479,7 @@ class Desktop:
 
     def is_top_level(self, window):
         """Whether a window is a child of the root window (not reparented)."""
-        out = self.x("xwininfo", "-tree", "-id", str(window), check=False)
-        root = re.search(r"Root window id:\s+(0x[0-9a-f]+)", out)
-        parent = re.search(r"Parent window id:\s+(0x[0-9a-f]+)", out)
-        return bool(root and parent and int(root.group(1), 16) == int(parent.group(1), 16))
+        return self.top_level(window) == int(window)
 
     def keyboard_grabbed(self):
         """Whether a client holds the keyboard: a grab of ours is refused as already
@@ -556,6 +592,7 @@ def _run(args):
 def _geometry(args):
     desk = Desktop.__new__(Desktop)  # the desktop of DISPLAY, not one of ours
     desk.env = dict(os.environ)
+    desk.display = os.environ.get("DISPLAY", "")
     found = desk.geometry(int(args.window, 0))
     if not found or not found["frame"]:
         print(f"no window {args.window}", file=sys.stderr)
