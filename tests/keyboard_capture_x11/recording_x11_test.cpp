@@ -34,10 +34,7 @@ class RecordingX11 : public ::testing::Test {
               0);
     program_.setWorkingDirectory(folder_.path());
     program_.start(folder_.filePath("OVK_DOvaru"), {"--simulate"});
-    QProcess search;
-    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "OVK Gaming Mouse"});
-    ASSERT_TRUE(search.waitForFinished(testdeadline::StretchedMs(60000)));
-    window_ = QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0).trimmed();
+    window_ = x11test::SearchWindows({"--onlyvisible", "--name", "OVK Gaming Mouse"}, 60000).value(0);
     ASSERT_FALSE(window_.isEmpty());
     QProcess geometry;
     geometry.start("xdotool", {"getwindowgeometry", "--shell", window_});
@@ -48,8 +45,7 @@ class RecordingX11 : public ::testing::Test {
     }
   }
   void TearDown() override {
-    program_.kill();
-    program_.waitForFinished(testdeadline::StretchedMs(30000));
+    EXPECT_TRUE(x11test::EndProgram(program_, window_.toULong())) << "the program's window stays after its end";
   }
 
   // The program handles the clicks in their order, each one before the next.

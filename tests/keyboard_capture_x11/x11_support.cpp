@@ -5,34 +5,135 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace x11test {
 
 using testdeadline::StretchedMs;
 
+namespace {
+
+// Whether an ended xdotool did what it was asked; its error goes to standard error when not.
+bool Succeeded(QProcess& tool, const QStringList& args) {
+  if (tool.state() != QProcess::NotRunning) {
+    std::fprintf(stderr, "xdotool %s did not end\n", qPrintable(args.join(' ')));
+    return false;
+  }
+  if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0) return true;
+  std::fprintf(stderr, "xdotool %s failed (exit %d): %s\n", qPrintable(args.join(' ')), tool.exitCode(),
+               tool.readAllStandardError().trimmed().constData());
+  return false;
+}
+
+xcb_connection_t* Connection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Whether the X server says there is no such window; a query that fails otherwise is no
+// answer.
+bool Gone(xcb_window_t window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return false;
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error);
+  const bool gone = !reply && error && error->error_code == XCB_WINDOW;
+  std::free(reply);
+  std::free(error);
+  return gone;
+}
+
+bool Viewable(xcb_window_t window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return false;
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  return viewable;
+}
+
+// The window and the window manager's frame around it (its ancestor that is a child of
+// the root), as far as the X server has them now.
+std::vector<xcb_window_t> WindowAndFrame(xcb_window_t window) {
+  xcb_connection_t* connection = Connection();
+  xcb_window_t top = window;
+  while (connection) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
+    if (!tree) break;
+    const xcb_window_t parent = tree->parent;
+    const bool topLevel = parent == tree->root || parent == XCB_NONE;
+    std::free(tree);
+    if (topLevel) break;
+    top = parent;
+  }
+  if (top == window) return {window};
+  return {window, top};
+}
+
+}  // namespace
+
 bool Xdotool(const QStringList& args) {
   QProcess tool;
   tool.start("xdotool", args);
-  return tool.waitForFinished(StretchedMs(30000)) && tool.exitStatus() == QProcess::NormalExit &&
-         tool.exitCode() == 0;
+  tool.waitForFinished(StretchedMs(30000));
+  return Succeeded(tool, args);
 }
 
 bool XdotoolWhileRunning(const QStringList& args) {
   QProcess tool;
   tool.start("xdotool", args);
-  return apptest::SpinUntil([&] { return tool.state() == QProcess::NotRunning; }) &&
-         tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  apptest::SpinUntil([&] { return tool.state() == QProcess::NotRunning; });
+  return Succeeded(tool, args);
+}
+
+QStringList SearchWindows(const QStringList& criteria, int ms) {
+  const QStringList args = QStringList{"search"} + criteria;
+  QByteArray error;
+  QElapsedTimer timer;
+  timer.start();
+  while (true) {
+    QProcess search;
+    search.start("xdotool", args);
+    const bool ended = search.waitForFinished(StretchedMs(30000)) && search.exitStatus() == QProcess::NormalExit;
+    const QByteArray said = search.readAllStandardError().trimmed();
+    // A search that finds nothing ends with 1 and says nothing.
+    if (ended && (search.exitCode() == 0 || (search.exitCode() == 1 && said.isEmpty()))) {
+      const QStringList found = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+      if (!found.isEmpty()) return found;
+    } else {
+      error = said.isEmpty() ? QByteArray("exit ") + QByteArray::number(search.exitCode()) : said;
+    }
+    if (timer.elapsed() > StretchedMs(ms)) break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(20);
+  }
+  std::fprintf(stderr, "xdotool %s found no window in %d ms%s%s\n", qPrintable(args.join(' ')), StretchedMs(ms),
+               error.isEmpty() ? "" : "; its last error: ", error.constData());
+  return {};
+}
+
+bool EndProgram(QProcess& program, unsigned long window) {
+  const std::vector<xcb_window_t> windows =
+      window ? WindowAndFrame(static_cast<xcb_window_t>(window)) : std::vector<xcb_window_t>{};
+  program.kill();
+  program.waitForFinished(StretchedMs(30000));
+  return apptest::SpinUntil([&] { return std::all_of(windows.begin(), windows.end(), Gone); });
 }
 
 QPoint PointerPosition() {
@@ -128,16 +229,23 @@ bool HandleEventsSoFar() {
 OtherWindow::OtherWindow() {
   // Line-buffered, so that each event it reports can be read at once.
   process_.start("stdbuf", {"-oL", "xev", "-event", "keyboard", "-event", "focus", "-name", "other-program"});
-  // Its window, once the window manager has put it on the screen.
-  QProcess search;
-  search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "other-program"});
-  if (search.waitForFinished(StretchedMs(30000)) && search.exitCode() == 0)
-    id_ = QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0).trimmed();
+  // Its first line names its window: "Outer window is 0x..., inner window is 0x...".
+  const QRegularExpression outer("Outer window is 0x([0-9a-fA-F]+)");
+  unsigned long window = 0;
+  apptest::SpinUntil([&] {
+    Read();
+    window = outer.match(QString::fromLatin1(output_)).captured(1).toULong(nullptr, 16);
+    return window != 0 || process_.state() == QProcess::NotRunning;
+  }, 30000);
+  // Once the window manager has put it on the screen.
+  if (window && apptest::SpinUntil([&] { return Viewable(static_cast<xcb_window_t>(window)); }, 30000))
+    id_ = QString::number(window);
+  else
+    std::fprintf(stderr, "xev's window did not show: %s\n", process_.readAllStandardError().trimmed().constData());
 }
 
 OtherWindow::~OtherWindow() {
-  process_.kill();
-  process_.waitForFinished(StretchedMs(30000));
+  EXPECT_TRUE(EndProgram(process_, id_.toULong())) << "xev's window stays after its end";
 }
 
 bool OtherWindow::Focus() { return Xdotool({"windowfocus", "--sync", id_}); }
@@ -164,12 +272,20 @@ bool OtherWindow::KeyboardTakenAway() {
 
 KeyboardHolder::KeyboardHolder() {
   process_.start(QCoreApplication::applicationFilePath(), {kHoldKeyboardSwitch});
-  holding_ = process_.waitForReadyRead(StretchedMs(30000)) && process_.readAllStandardOutput().contains("holding");
+  // "holding <its window>"
+  QByteArray said;
+  apptest::SpinUntil([&] {
+    process_.waitForReadyRead(100);
+    said += process_.readAllStandardOutput();
+    return said.contains('\n') || process_.state() == QProcess::NotRunning;
+  }, 30000);
+  const QList<QByteArray> words = said.trimmed().split(' ');
+  holding_ = words.value(0) == "holding";
+  window_ = words.value(1).toULong();
 }
 
 KeyboardHolder::~KeyboardHolder() {
-  process_.kill();
-  process_.waitForFinished(StretchedMs(30000));
+  EXPECT_TRUE(EndProgram(process_, window_)) << "the keyboard holder's window stays after its end";
 }
 
 int HoldKeyboard(int argc, char** argv) {
@@ -182,7 +298,7 @@ int HoldKeyboard(int argc, char** argv) {
   bool grabbed = false;
   apptest::SpinUntil([&] { return grabbed = window.windowHandle()->setKeyboardGrabEnabled(true); });
   if (!grabbed) return 1;
-  std::printf("holding\n");
+  std::printf("holding %lu\n", static_cast<unsigned long>(window.winId()));
   std::fflush(stdout);
   return app.exec();
 }

@@ -1,7 +1,10 @@
 // Helpers of the tests that run on a real X server (tests/support/xdesktop.py starts
-// one): the desktop tools that type and click, the window positions the X server has,
-// a way to wait until this program has handled the input sent so far, another
-// program's window that reports the keys it gets, and a program that holds the keyboard.
+// one): the desktop tools that type and click, window searches that bear other windows
+// coming and going, the window positions the X server has, a way to wait until this
+// program has handled the input sent so far, another program's window that reports the
+// keys it gets, and a program that holds the keyboard. A program a test ends is waited
+// for until its window and the window manager's frame around it are gone, so that the
+// next test does not meet them going.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,11 +17,22 @@ class QWidget;
 
 namespace x11test {
 
-// Runs xdotool with these arguments and waits for it.
+// Runs xdotool with these arguments and waits for it; its error goes to standard error
+// when it fails.
 bool Xdotool(const QStringList& args);
 // The same while this program goes on handling its events, as a running program does
 // while the user clicks (a press then arrives while the button is still down).
 bool XdotoolWhileRunning(const QStringList& args);
+
+// The windows `xdotool search <criteria>` finds, once it finds one (empty past the
+// deadline, with xdotool's last error on standard error). The search walks the whole
+// window tree and gives up with an X error when a window goes during the walk, as
+// other programs' windows do at any time: such a run means "not yet".
+QStringList SearchWindows(const QStringList& criteria, int ms = 30000);
+
+// Ends a program of the test and waits until `window` (one of its windows; 0 for none)
+// and the window manager's frame around it are gone. False when they stay.
+bool EndProgram(QProcess& program, unsigned long window);
 
 // Moves the pointer there and returns once the X server has it there.
 bool MovePointer(QPoint at);
@@ -37,6 +51,7 @@ bool HandleEventsSoFar();
 // Another program's window (xev) that counts the key presses it receives.
 class OtherWindow {
  public:
+  // Returns once the window manager has put the window on the screen.
   OtherWindow();
   ~OtherWindow();
   bool Started() const { return !id_.isEmpty(); }
@@ -66,6 +81,7 @@ class KeyboardHolder {
  private:
   QProcess process_;
   bool holding_ = false;
+  unsigned long window_ = 0;
 };
 
 // The holder's side: runs in the child process (see main).
