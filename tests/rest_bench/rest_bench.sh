@@ -24,6 +24,8 @@ if [ -z "${XDESKTOP_WM:-}" ]; then
   exec python3 "$(dirname "$0")/../support/xdesktop.py" run -- bash "$0" "$@"
 fi
 
+source "$(dirname "$0")/../support/deadline.sh"
+
 BIN=${1:-build/dev/bin/OVK_DOvaru}
 REST_S=${2:-10}
 BIN=$(readlink -f "$BIN")
@@ -56,6 +58,27 @@ if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && { HAVE_SOUND=yes; break; }; sleep 0.1; done
 fi
 sleep 1
+
+# The windows `xdotool search ARGS...` finds, one a line. The search walks the whole
+# window tree and gives up with an X error when a window goes during the walk, as other
+# programs' windows do at any time: such a run is made again (a search that finds
+# nothing ends with 1 and says nothing). Fails with xdotool's error past 30 s.
+search_windows() {
+  local out status end=$((SECONDS + $(stretched 30)))
+  while true; do
+    status=0
+    out=$(xdotool search "$@" 2>"$WORK/search.err") || status=$?
+    if [ "$status" -eq 0 ] || { [ "$status" -eq 1 ] && [ ! -s "$WORK/search.err" ]; }; then
+      [ -z "$out" ] || echo "$out"
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "xdotool search $* failed: $(cat "$WORK/search.err")" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
 
 # ---- Measures ------------------------------------------------------------------------
 
@@ -117,42 +140,51 @@ start_program() {  # label, program arguments...
   kill "$xev_pid" 2>/dev/null || true
   printf '%-34s %6.0f ms\n' "$label" "$(awk -v d=$((t1 - t0)) 'BEGIN {print d / 1e6}')"
   WID=""
-  for _ in $(seq 100); do
-    WID=$(xdotool search --onlyvisible --pid "$APP" 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.05
-  done
+  wait_for 30 "the program's window" program_window || exit 1
+}
+program_window() {
+  WID=$(search_windows --onlyvisible --pid "$APP") || exit 1
+  WID=${WID%%$'\n'*}
+  [ -n "$WID" ]
 }
 
 click() { xdotool mousemove --window "$WID" "$1" "$2" click 1; sleep 0.4; }
 
 # The program's shown windows other than the main one and the tray icon (its popups).
+# Fails when the search does, so that no popup is taken for gone on a failed search.
 popups() {
-  local w
-  { xdotool search --onlyvisible --pid "$APP"; xdotool search --onlyvisible --classname '^OVK_DOvaru$'; } 2>/dev/null |
-    sort -u | grep -vx "$WID" | while read -r w; do
-      xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {exit !(w > 64 || h > 64)}' && echo "$w"
-    done
+  local found w
+  found=$(search_windows --onlyvisible --pid "$APP" && search_windows --onlyvisible --classname '^OVK_DOvaru$') ||
+    return 1
+  for w in $(sort -u <<<"$found"); do
+    [ "$w" = "$WID" ] && continue
+    if xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {exit !(w > 64 || h > 64)}'; then
+      echo "$w"
+    fi
+  done
 }
 # Escape until every popup is closed (a submenu, then its menu). At least one Escape
 # goes out, in case a popup was missed: the main window ignores it.
 cancel_popups() {
-  local top
+  local top left
   for _ in 1 2 3 4; do
     top=$(popups | tail -1)
     # A dialog takes keys once active; a menu has them already.
     [ -n "$top" ] && { xdotool windowactivate "$top" 2>/dev/null || true; sleep 0.2; }
     xdotool key Escape
     sleep 0.4
-    [ -z "$(popups)" ] && return
+    left=$(popups)
+    [ -z "$left" ] && return
   done
   echo "a popup did not close on Escape" >&2
 }
 # Clicks once (a second click would land on the popup if it was only slow to show).
 open_popup() {  # label, x, y on the main window
+  local shown
   click "$2" "$3"
   for _ in $(seq 30); do
-    [ -n "$(popups)" ] && return 0
+    shown=$(popups)
+    [ -n "$shown" ] && return 0
     sleep 0.1
   done
   echo "$1 was not seen open" >&2
