@@ -89,15 +89,7 @@ void RememberMainRect() {
 }
 
 std::optional<std::string> DialogChoice(const FileDialogRequest& request) {
-  // "All Files(*.ini)|*.ini||" -> "All Files(*.ini) (*.ini)"
-  QString filter;
-  const std::string& f = request.filter;
-  const auto bar = f.find('|');
-  if (bar != std::string::npos) {
-    const auto end = f.find('|', bar + 1);
-    filter = QString::fromStdString(f.substr(0, bar)) + " (" +
-             QString::fromStdString(f.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1)) + ")";
-  }
+  const QString filter = QString::fromStdString(FileDialogFilter(request.filter));
   const QString folder = QString::fromStdString(request.startFolder);
   QString chosen;
   if (request.save) {
@@ -378,6 +370,25 @@ void ToggleCycleColor(int colour) {
   }
   const int enabled = static_cast<int>(std::count_if(g_cycColorEnable.begin(), g_cycColorEnable.end(), [](int v) { return v != 0; }));
   if (enabled > 1) enable = 0;
+}
+
+std::string FileDialogFilter(std::string_view filter) {
+  std::string result;
+  while (true) {
+    const auto bar = filter.find('|');
+    if (bar == std::string_view::npos) break;
+    const std::string_view description = filter.substr(0, bar);
+    filter.remove_prefix(bar + 1);
+    const auto end = filter.find('|');
+    const std::string_view pattern = filter.substr(0, end);
+    filter.remove_prefix(end == std::string_view::npos ? filter.size() : end + 1);
+    if (description.empty() && pattern.empty()) break;  // the closing "||"
+    if (!result.empty()) result += ";;";
+    result += description;
+    if (!pattern.empty() && description.find("(" + std::string(pattern) + ")") == std::string_view::npos)
+      result += " (" + std::string(pattern) + ")";
+  }
+  return result;
 }
 
 QRect PlaceButtonMenu(const QRect& entryOnScreen, int menuHeight, int screenHeight) {

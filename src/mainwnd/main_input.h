@@ -77,6 +77,11 @@ QRect PlaceButtonMenu(const QRect& entryOnScreen, int menuHeight, int screenHeig
 // click (assignment code 1) in the current profile keeps it.
 bool ButtonMenuAllowed(int button);
 
+// The file dialog's filter for a request's "Description|pattern|...||" filter: each
+// description as it stands when it already shows its pattern in parentheses ("All
+// Files(*.ini)"), else followed by " (pattern)"; several apart by ";;".
+std::string FileDialogFilter(std::string_view filter);
+
 // Switches to page 0..3 (the tabs): starts the page's animation worker, makes and drops
 // the macro page's controls. The page already shown does nothing.
 void SwitchPage(int page);

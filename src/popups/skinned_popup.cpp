@@ -1,6 +1,5 @@
 #include "popups/skinned_popup.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 
+#include "popups/owner_click.h"
 #include "skin/image_file.h"
 #include "skin/popup_skin.h"
 #include "skin/skin_image.h"
@@ -26,6 +26,8 @@ SkinnedPopup::SkinnedPopup(QWidget* owner, PopupStyle style) : QDialog(owner, Fl
   setMouseTracking(true);
   setAttribute(Qt::WA_NoSystemBackground);
   if (style == PopupStyle::Menu) {
+    // A press beside the menu is passed on to the owner by the menu itself
+    // (PassClickToOwner), with its release: not by the toolkit too.
     setAttribute(Qt::WA_NoMouseReplay);
     // A menu is the owner's: it goes with it and deletes itself when closed.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -177,21 +179,6 @@ SkinnedPopup* ChainPopupAt(SkinnedPopup* popup, QPoint global) {
   return nullptr;
 }
 
-// A press that closed a menu chain also counts for the window the menus belong to when
-// it landed on it (as if the menus had not been there): the window first learns where
-// the pointer is, then gets the press. Qt's own replay is off for these popups.
-void ReplayPressOnOwner(SkinnedPopup* root, const QMouseEvent* event) {
-  QWidget* owner = root->parentWidget() != nullptr ? root->parentWidget()->window() : nullptr;
-  if (owner == nullptr || !owner->isVisible()) return;
-  const QPoint global = event->globalPosition().toPoint();
-  const QPoint local = owner->mapFromGlobal(global);
-  if (!owner->rect().contains(local)) return;
-  QCoreApplication::postEvent(owner, new QMouseEvent(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton,
-                                                     Qt::NoButton, event->modifiers()));
-  QCoreApplication::postEvent(owner, new QMouseEvent(QEvent::MouseButtonPress, QPointF(local), QPointF(global),
-                                                     event->button(), event->buttons(), event->modifiers()));
-}
-
 // The lowest menu of the chain a popup belongs to.
 SkinnedPopup* ChainRoot(SkinnedPopup* popup) {
   SkinnedPopup* root = popup;
@@ -223,8 +210,10 @@ void SkinnedPopup::mousePressEvent(QMouseEvent* event) {
   const QPoint global = event->globalPosition().toPoint();
   if (style_ == PopupStyle::Menu && ChainPopupAt(this, global) == nullptr) {
     SkinnedPopup* root = ChainRoot(this);
+    root->keptForRelease_ = true;
     root->ClosePopup();
-    ReplayPressOnOwner(root, event);
+    // The click counts for the window below as well, as if the menus had not been there.
+    PassClickToOwner(root, *event);
     return;
   }
   if (event->button() != Qt::LeftButton) return;
@@ -321,7 +310,9 @@ void SkinnedPopup::ClosePopup(int result) {
   // The levels that cascade from this one close with it.
   for (SkinnedPopup* child : findChildren<SkinnedPopup*>(Qt::FindDirectChildrenOnly)) child->ClosePopup();
   hide();
-  deleteLater();
+  // A chain closed by a press beside it goes once that press's release has been passed
+  // on (PassClickToOwner deletes it).
+  if (!ChainRoot(this)->keptForRelease_) deleteLater();
 }
 
 // ---- Painting -----------------------------------------------------------------------------

@@ -18,7 +18,8 @@
 //   OnHoverChanged                            a new control under the pointer;
 //   OnPress / OnClick                         left press and release on a control (or 255).
 //
-// Two window styles: Menu is a Qt::Popup window (closes on a click outside, placed
+// Two window styles: Menu is a Qt::Popup window (closes on a click outside, which acts
+// on the owner's window under it as well, press and release: owner_click.h; placed
 // relative to its owner, so it also works where windows cannot place themselves, as
 // under Wayland); Dialog is a Qt::Tool window, run modally with exec() or shown. A
 // dialog run with exec() holds its owner's window only: the tray icon and the rest of
@@ -136,7 +137,8 @@ class SkinnedPopup : public QDialog {
   void ShowBeside(const QWidget* level, int levelWidth, int yOffset);
 
   // Hides the popup and deletes it once control is back in the event loop (a modal
-  // dialog ends with `result` instead and is left to its creator).
+  // dialog ends with `result` instead and is left to its creator; a menu chain closed by
+  // a press beside it, once that press's release has come).
   void ClosePopup(int result = 0);
 
   // Runs the dialog modally over its owner's window.
@@ -186,4 +188,8 @@ class SkinnedPopup : public QDialog {
   int hover_ = kNoHit;
   bool pressed_ = false;
   bool chainPressed_ = false;  // the lowest menu of a chain: a left press came inside it
+  // The lowest menu of a chain that a press beside it closed: the chain stays (hidden)
+  // until that press's release has come, which the display server may have sent to one
+  // of its windows; a window deleted before would lose it.
+  bool keptForRelease_ = false;
 };

@@ -30,6 +30,13 @@ INSTANTIATE_TEST_SUITE_P(Offsets, SliderValueTest,
                                            SliderCase{205, 11, 11}, SliderCase{500, 11, 11},
                                            SliderCase{150, 0, 1}, SliderCase{150, 1, 1}));
 
+TEST(FileDialogFilter, ADescriptionThatShowsItsPatternStandsAsItIs) {
+  EXPECT_EQ(FileDialogFilter("All Files(*.ini)|*.ini||"), "All Files(*.ini)");
+  EXPECT_EQ(FileDialogFilter("Settings|*.ini||"), "Settings (*.ini)");
+  EXPECT_EQ(FileDialogFilter("Groups (*.dat)|*.dat|Macros|*.sdat||"), "Groups (*.dat);;Macros (*.sdat)");
+  EXPECT_EQ(FileDialogFilter(""), "");
+}
+
 TEST(SliderValue, EmptyRectangleGivesTheFirstStep) {
   EXPECT_EQ(SliderValueFromOffset(50, 0, SkinRect{10, 0, 0, 0}, 17), 1);
 }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -28,15 +30,23 @@ class ProbePopup : public SkinnedPopup {
   void OnClick(int hit) override { clicks.push_back(hit); }
 };
 
-// A window that records the presses it gets.
+// A window that records the mouse events it gets.
 class Owner : public QWidget {
  public:
   std::vector<QPoint> presses;
   int moves = 0;
+  std::vector<std::string> heard;  // in order: "move", "drag" (a move with the left button held), "press", "release"
 
  protected:
-  void mouseMoveEvent(QMouseEvent*) override { ++moves; }
-  void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    ++moves;
+    heard.emplace_back(event->buttons() & Qt::LeftButton ? "drag" : "move");
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    presses.push_back(event->position().toPoint());
+    heard.emplace_back("press");
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { heard.emplace_back("release"); }
 };
 
 void Send(QWidget* to, QEvent::Type type, QPoint global) {
@@ -44,6 +54,14 @@ void Send(QWidget* to, QEvent::Type type, QPoint global) {
   QMouseEvent event(type, QPointF(to->mapFromGlobal(global)), QPointF(global), button,
                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(to, &event);
+}
+
+// As the display server's events come: to a window, which picks the widget.
+void SendToWindow(QWindow* to, QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(global - to->mapToGlobal(QPoint(0, 0))), QPointF(global), button, held,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &event);
 }
 
 // A menu of three rows at (50, 50) with a submenu of two rows beside its second row.
@@ -207,6 +225,46 @@ TEST_F(SkinnedPopupTest, MenuChainTakesThePointerBackAndAPressOutsideClosesItFor
   QApplication::processEvents();
   EXPECT_EQ(owner.presses, std::vector<QPoint>{QPoint(300, 200) - owner.mapToGlobal(QPoint(0, 0))});
   EXPECT_GE(owner.moves, 1) << "the owner learns where the pointer is first";
+}
+
+TEST_F(SkinnedPopupTest, TheClickThatClosesAChainIsTheOwnersPressAndReleaseWhereverTheReleaseComes) {
+  Owner owner;
+  owner.setMouseTracking(true);
+  owner.setGeometry(0, 0, 500, 400);
+  owner.show();
+  const auto deleteClosed = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+  // A quick click: the release went to the menu that held the pointer, before the
+  // replayed press reached the owner.
+  {
+    auto [menu, sub] = OpenChain(owner);
+    const QPointer<ProbePopup> kept = menu;
+    Send(sub, QEvent::MouseButtonPress, {300, 200});
+    SendToWindow(sub->windowHandle(), QEvent::MouseButtonRelease, {300, 200}, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(owner.heard, (std::vector<std::string>{"move", "press", "release"}));
+    deleteClosed();
+    EXPECT_TRUE(kept.isNull()) << "deleted once the release was passed on";
+  }
+
+  // A press that drags: the moves and the release come to the owner's window after the
+  // menu closed. The menu stays until then (one of its windows might get the release).
+  owner.heard.clear();
+  {
+    auto [menu, sub] = OpenChain(owner);
+    const QPointer<ProbePopup> kept = sub;
+    Send(sub, QEvent::MouseButtonPress, {300, 200});
+    QApplication::processEvents();
+    deleteClosed();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_FALSE(kept->isVisible());
+    SendToWindow(owner.windowHandle(), QEvent::MouseMove, {320, 210}, Qt::LeftButton);
+    SendToWindow(owner.windowHandle(), QEvent::MouseButtonRelease, {320, 210}, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(owner.heard, (std::vector<std::string>{"move", "press", "drag", "release"})) << "one release";
+    deleteClosed();
+    EXPECT_TRUE(kept.isNull());
+  }
 }
 
 TEST_F(SkinnedPopupTest, ACascadeThatMetTheScreenEdgeGoesOnToTheLeftInsteadOfCoveringTheLevelBefore) {
