@@ -7,6 +7,7 @@
 
 #include "device/device_connection.h"
 #include "device/download.h"
+#include "device/event_pacer.h"
 #include "device/feature_report.h"
 #include "device/input_listener.h"
 #include "device/worker_gate.h"
@@ -129,11 +130,10 @@ bool MacroForCode(int code, MacroRecord& out) {
 
 // Plays a record: a key combination once and whole, a macro by its mode (bit 1 while
 // the button is held, else bit 0 until a press flips the toggle back, each at most
-// 10000 rounds; neither: repeatCount rounds). Each event waits its delay from the end
-// of the report before it, the latest moment the mouse can have taken that one: a
-// player that was held up (a busy machine, a paused process) makes the macro longer
-// and never shortens a gap, since a key held for less than a frame is one a game does
-// not see. The write time of each report adds to the macro's length for that.
+// 10000 rounds; neither: repeatCount rounds). The events keep their delays as the
+// mouse sees them (EventPacer): a player that was held up (a busy machine, a paused
+// process) makes the macro longer and never shortens a gap, since a key held for less
+// than a frame is one a game does not see, and the reports' write time is not added.
 // Everything is released at the end, also when the mouse stopped taking reports.
 void PlayRecord(const MacroRecord& record, bool combination, std::stop_token stop) {
   const int events = std::min<int>(record.eventCount, kMacroMaxEvents);
@@ -149,6 +149,7 @@ void PlayRecord(const MacroRecord& record, bool combination, std::stop_token sto
     return true;
   };
 
+  EventPacer pacer;
   bool playing = true;
   for (int round = 0; playing && round < rounds; ++round) {
     if (!keepGoing()) break;
@@ -160,14 +161,14 @@ void PlayRecord(const MacroRecord& record, bool combination, std::stop_token sto
       const std::uint8_t code = record.code[static_cast<std::size_t>(j)];
       const std::uint8_t action = record.action[static_cast<std::size_t>(j)];
       const MacroParam param = record.param[static_cast<std::size_t>(j)];
+      const Clock::time_point start = Clock::now();
       if (!SendInputEvent(code, action, param.a, param.b, record.yOffset, addExtra)) {
         playing = false;  // the mouse is gone or refuses reports: nothing more to play
         break;
       }
-      const Clock::time_point next =
-          Clock::now() +
-          std::chrono::milliseconds(EventDelayMs(code, action, record.delay[static_cast<std::size_t>(j)], Random()));
-      if (!WorkerSleepUntil(next, stop, true)) {
+      pacer.Sent(start, Clock::now());
+      const int delay = EventDelayMs(code, action, record.delay[static_cast<std::size_t>(j)], Random());
+      if (!WorkerSleepUntil(pacer.Next(std::chrono::milliseconds(delay)), stop, true)) {
         playing = false;
         break;
       }
