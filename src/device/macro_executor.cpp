@@ -196,48 +196,49 @@ void HandleReleaseHandOver() {
   g_buttonReleased = 0;
 }
 
+// Plays the press of button i in profile p, whose assignment the listener handed over.
+void PlayPress(int p, int i, const PressHandOver& press, std::stop_token stop) {
+  const PressKind kind = ChoosePress(press.code, press.leftMac, press.eventCode);
+  if (kind == PressKind::Media) {
+    SendConsumerUsage(MediaIndexToUsage(press.code - kFirstMediaCode));
+    return;
+  }
+  if (kind == PressKind::Nothing || g_softHardMac.load() == 0) return;
+  MacroRecord record;
+  bool play = false;
+  {
+    std::lock_guard tables(WorkerTablesLock());
+    switch (kind) {
+      case PressKind::Macro:
+        play = MacroForCode(press.code, record);
+        break;
+      case PressKind::LeftReplay: {
+        const int armed = std::clamp(g_ledReactButton.load(), 0, kButtonCount - 1);
+        play = MacroForCode(g_keyFunc[p][armed], record);
+        break;
+      }
+      case PressKind::Combination:
+        record = g_profileMacros[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
+        play = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (play) PlayRecord(record, kind == PressKind::Combination, stop);
+}
+
 void HandlePressHandOver(std::stop_token stop) {
   if (g_buttonPressed.load() == 0) return;
-  // The press's own code: a release read since has put its code into g_lastButtonCode.
-  const std::uint8_t eventCode = g_pressHandOverCode.load();
-  const int p = Profile(g_currentProfile.load());
-  for (int i = 0; i < KeyCount(); ++i) {
-    if (stop.stop_requested()) break;
-    if (g_keyMap[static_cast<std::size_t>(i)] + kInputButtonBase != eventCode) continue;
-
-    MacroRecord record;
-    bool play = false;
-    PressKind kind = PressKind::Nothing;
-    int code = 0;
-    {
-      std::lock_guard tables(WorkerTablesLock());
-      code = g_keyFunc[p][i];
-      kind = ChoosePress(code, g_leftMac[p][i], eventCode);
-      switch (kind) {
-        case PressKind::Macro:
-          play = MacroForCode(code, record);
-          break;
-        case PressKind::LeftReplay: {
-          const int armed = std::clamp(g_ledReactButton.load(), 0, kButtonCount - 1);
-          play = MacroForCode(g_keyFunc[p][armed], record);
-          break;
-        }
-        case PressKind::Combination:
-          record = g_profileMacros[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
-          play = true;
-          break;
-        default:
-          break;
-      }
-    }
-
-    if (kind == PressKind::Media) {
-      SendConsumerUsage(MediaIndexToUsage(code - kFirstMediaCode));
-      continue;
-    }
-    if (!play || g_softHardMac.load() == 0) continue;
-    PlayRecord(record, kind == PressKind::Combination, stop);
-  }
+  // The press as the listener handed it over: its own code (a release read since has
+  // put its code into g_lastButtonCode) and the button's assignment as the listener
+  // read it and acted on it.
+  const PressHandOver press = PressHandOverSnapshot();
+  const int i = press.button;
+  // A key number of no button names none.
+  if (!stop.stop_requested() && i >= 0 && i < KeyCount() &&
+      g_keyMap[static_cast<std::size_t>(i)] + kInputButtonBase == press.eventCode)
+    PlayPress(Profile(press.profile), i, press, stop);
   // A played press leaves nothing running: the next press of a macro that repeats
   // until pressed again starts it, whatever presses came before.
   g_buttonToggle = 0;
