@@ -9,7 +9,8 @@
 #   together, the download and save workers, profile reloads of the input listener
 #   during a download, and the desktop-settings tool runner;
 # - the INI layer and the settings store: concurrent writers and readers of one file,
-#   DPI-level saves during the Apply save, killed writers;
+#   DPI-level saves during the Apply save, saves during the listener's profile reload,
+#   killed writers;
 # - the sound-reactive lighting and the PulseAudio meter (against a private server).
 # Each test program has a deadline; a stall names the test that was running.
 set -euo pipefail

@@ -28,7 +28,6 @@ std::atomic<int> g_buttonHeld{0};
 std::atomic<int> g_buttonToggle{0};
 std::atomic<int> g_ledReactButton{0};
 std::array<std::atomic<std::uint8_t>, kInputReportBufferSize> g_inputReport{};
-std::atomic<std::uint8_t> g_pressHandOverCode{0};
 std::atomic<std::uint8_t> g_releaseDetail{0};
 std::array<std::uint8_t, kDeviceKeyNumbers> g_keyNumToButton{};
 
@@ -48,6 +47,24 @@ std::atomic<std::uint64_t> g_reportsHandled{0};
 
 std::mutex g_currentLock;
 CurrentMacroState g_current;  // guarded by g_currentLock
+
+std::mutex g_pressHandOverLock;
+PressHandOver g_pressHandOver;  // guarded by g_pressHandOverLock
+
+// One button's tables as the listener acts on them, read at once: the UI sets a
+// function together with its left-button option, and the listener's reload rewrites
+// them all.
+struct ButtonTables {
+  int code = 0;             // g_keyFunc of the button
+  int leftMac = 0;          // g_leftMac of the button
+  int firstButtonCode = 0;  // g_keyFunc of button 0 of the profile
+  int colour = 0;           // g_macCor of the button
+};
+
+ButtonTables ReadButtonTables(int p, int b) {
+  std::lock_guard tables(WorkerTablesLock());
+  return {g_keyFunc[p][b], g_leftMac[p][b], g_keyFunc[p][0], g_macCor[static_cast<std::size_t>(b)]};
+}
 
 bool LiveHandle(hid::Handle handle) { return handle != 0 && handle != hid::kInvalidHandle; }
 
@@ -122,7 +139,9 @@ void NormalLighting() {
               g_ledEffectLevel.load(), g_ledBright.load(), 0, 0x4002);
 }
 
-void HandlePress(int p, int b, int code, std::uint8_t eventCode) {
+// `code` is the button's code from before a profile switch of the mouse; `button` holds
+// the tables of profile p, now in use.
+void HandlePress(int p, int b, int code, const ButtonTables& button, std::uint8_t eventCode) {
   if (g_startStopButton[p][b] != 0) {
     SendCmd11(1);
     std::lock_guard lock(g_currentLock);
@@ -131,37 +150,31 @@ void HandlePress(int p, int b, int code, std::uint8_t eventCode) {
   g_buttonToggle.fetch_xor(1);
   g_buttonHeld = 1;
   if (code < kFirstMacroCode && !(code == kLeftClickCode && g_ledReactActive.load() == 1)) g_buttonToggle = 0;
-  int leftMac = 0;
-  int firstButtonCode = 0;
-  int colour = 0;
-  {
-    std::lock_guard tables(WorkerTablesLock());  // the UI chooses functions meanwhile
-    leftMac = g_leftMac[p][b];
-    firstButtonCode = g_keyFunc[p][0];
-    colour = g_macCor[static_cast<std::size_t>(b)];
-  }
-  if (leftMac != 0) g_buttonToggle = 0;
+  if (button.leftMac != 0) g_buttonToggle = 0;
 
-  if (g_softHardMac.load() == 1 && leftMac % 2 != 0) {
+  if (g_softHardMac.load() == 1 && button.leftMac % 2 != 0) {
     if (g_ledReactActive.load() == 0) {
       g_ledReactActive = 1;
       g_ledReactButton = b;
       SendKeyCmd10Clear();
-      ReactionLighting(colour);
+      ReactionLighting(button.colour);
     } else if (b == g_ledReactButton.load()) {
       g_ledReactActive = 0;
-      SendKeyCmd10Value(firstButtonCode & 0xFF);
+      SendKeyCmd10Value(button.firstButtonCode & 0xFF);
       NormalLighting();
     } else {
       g_ledReactButton = b;
-      ReactionLighting(colour);
+      ReactionLighting(button.colour);
     }
   }
 
-  // Only the listener raises the flag and only the executor clears it, so the code
-  // written here belongs to the press the executor takes.
+  // Only the listener raises the flag and only the executor clears it, so what is
+  // handed over here belongs to the press the executor takes.
   if (g_buttonPressed.load() == 0) {
-    g_pressHandOverCode = eventCode;
+    {
+      std::lock_guard lock(g_pressHandOverLock);
+      g_pressHandOver = {eventCode, p, b, button.code, button.leftMac};
+    }
     g_lastButtonCode = eventCode;
     g_buttonPressed = 1;
     WakeMacroExecutor();
@@ -200,7 +213,8 @@ void HandleButtonEvent(std::uint8_t eventCode, std::uint8_t detail) {
   const int key = eventCode - kInputButtonBase;
   const int b = std::min<int>(g_keyNumToButton[static_cast<std::size_t>(key)], kButtonCount - 1);
   int p = Profile(g_currentProfile.load());
-  const int code = ProfileAssignments(p)[static_cast<std::size_t>(b)];
+  ButtonTables button = ReadButtonTables(p, b);
+  const int code = button.code;
 
   LoadButtonMacro(code);
 
@@ -210,6 +224,7 @@ void HandleButtonEvent(std::uint8_t eventCode, std::uint8_t detail) {
     g_ledReactActive = 0;
     g_buttonPressed = 0;
     p = Profile(g_currentProfile.load());  // the new profile's tables; the code stays
+    button = ReadButtonTables(p, b);
   }
 
   const bool release = (detail & kInputReleaseBit) != 0;
@@ -221,7 +236,7 @@ void HandleButtonEvent(std::uint8_t eventCode, std::uint8_t detail) {
     HandleRelease(p, b);
   } else {
     g_buttonReleased = 0;
-    HandlePress(p, b, code, eventCode);
+    HandlePress(p, b, code, button, eventCode);
   }
 }
 
@@ -272,6 +287,11 @@ CurrentMacroState CurrentMacroSnapshot() {
   return g_current;
 }
 
+PressHandOver PressHandOverSnapshot() {
+  std::lock_guard lock(g_pressHandOverLock);
+  return g_pressHandOver;
+}
+
 void ResetInputListener() {
   MacroRecord first = LoadGroupMacro(0, 0);
   std::string path = GroupFilePath(0);
@@ -285,7 +305,10 @@ void ResetInputListener() {
   g_buttonPressed = 0;
   g_buttonReleased = 0;
   g_lastButtonCode = 0;
-  g_pressHandOverCode = 0;
+  {
+    std::lock_guard lock(g_pressHandOverLock);
+    g_pressHandOver = PressHandOver{};
+  }
   g_releaseDetail = 0;
   g_buttonHeld = 0;
   g_buttonToggle = 0;

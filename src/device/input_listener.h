@@ -4,8 +4,8 @@
 // left-button light reaction, sends the start/stop commands and hands every press and
 // release over to the macro executor through the flags below. It plays nothing itself.
 //
-// Hand-over (all atomic; written here unless noted):
-//   g_buttonPressed   0 -> 1 with g_lastButtonCode and g_pressHandOverCode on a press,
+// Hand-over (atomic or under a lock of its own; written here unless noted):
+//   g_buttonPressed   0 -> 1 with g_lastButtonCode and the press hand-over on a press,
 //                     only while it is 0; the executor clears it when it has played
 //                     the press (a profile function of the mouse clears it too).
 //   g_buttonReleased  1 on a release, 0 on a press; the executor clears it.
@@ -17,9 +17,11 @@
 //   g_ledReactButton  the button that armed the left-button light reaction (whose on/off
 //                     state, g_ledReactActive, belongs to the settings download).
 //   g_inputReport     the last input report read, whatever its event.
-//   g_pressHandOverCode  the code of the press handed over with g_buttonPressed; it
-//                     stays while the press is played, where g_lastButtonCode also
-//                     takes every later release.
+//   PressHandOverSnapshot()  the press handed over with g_buttonPressed: its code
+//                     (which stays while the press is played, where g_lastButtonCode
+//                     also takes every later release) and the button's assignment as
+//                     the listener read it, so that the executor plays what the
+//                     listener acted on.
 //   g_releaseDetail   byte 2 of the last release (the DPI level the executor takes
 //                     over for a DPI button); g_inputReport may hold a later step or
 //                     profile report by the time the executor looks.
@@ -56,7 +58,6 @@ extern std::atomic<int> g_buttonHeld;
 extern std::atomic<int> g_buttonToggle;
 extern std::atomic<int> g_ledReactButton;
 extern std::array<std::atomic<std::uint8_t>, kInputReportBufferSize> g_inputReport;
-extern std::atomic<std::uint8_t> g_pressHandOverCode;
 extern std::atomic<std::uint8_t> g_releaseDetail;
 
 // Button (0..11) of each device key number. Filled by BuildKeyNumToButton at start-up,
@@ -91,6 +92,17 @@ struct CurrentMacroState {
   CurrentMacroSource source = CurrentMacroSource::None;
   std::string path;  // the group file the entry was read from (GroupEntry only)
 };
+
+// The press handed over with g_buttonPressed. Written by the listener before it raises
+// the flag, read by the executor once it has seen it.
+struct PressHandOver {
+  std::uint8_t eventCode = 0;  // 240 + device key number
+  int profile = 0;             // the profile the listener acted in
+  int button = 0;              // g_keyNumToButton of the key number
+  int code = 0;                // g_keyFunc of profile and button
+  int leftMac = 0;             // g_leftMac of profile and button
+};
+PressHandOver PressHandOverSnapshot();
 
 // Input reports the listener has read and handled since the process started
 // (diagnostics and tests: a report fed to the mouse has been acted on once this

@@ -7,6 +7,7 @@
 
 #include "device/device_connection.h"
 #include "device/download.h"
+#include "device/event_pacer.h"
 #include "device/feature_report.h"
 #include "device/input_listener.h"
 #include "device/worker_gate.h"
@@ -129,11 +130,10 @@ bool MacroForCode(int code, MacroRecord& out) {
 
 // Plays a record: a key combination once and whole, a macro by its mode (bit 1 while
 // the button is held, else bit 0 until a press flips the toggle back, each at most
-// 10000 rounds; neither: repeatCount rounds). Each event waits its delay from the end
-// of the report before it, the latest moment the mouse can have taken that one: a
-// player that was held up (a busy machine, a paused process) makes the macro longer
-// and never shortens a gap, since a key held for less than a frame is one a game does
-// not see. The write time of each report adds to the macro's length for that.
+// 10000 rounds; neither: repeatCount rounds). The events keep their delays as the
+// mouse sees them (EventPacer): a player that was held up (a busy machine, a paused
+// process) makes the macro longer and never shortens a gap, since a key held for less
+// than a frame is one a game does not see, and the reports' write time is not added.
 // Everything is released at the end, also when the mouse stopped taking reports.
 void PlayRecord(const MacroRecord& record, bool combination, std::stop_token stop) {
   const int events = std::min<int>(record.eventCount, kMacroMaxEvents);
@@ -149,6 +149,7 @@ void PlayRecord(const MacroRecord& record, bool combination, std::stop_token sto
     return true;
   };
 
+  EventPacer pacer;
   bool playing = true;
   for (int round = 0; playing && round < rounds; ++round) {
     if (!keepGoing()) break;
@@ -160,14 +161,14 @@ void PlayRecord(const MacroRecord& record, bool combination, std::stop_token sto
       const std::uint8_t code = record.code[static_cast<std::size_t>(j)];
       const std::uint8_t action = record.action[static_cast<std::size_t>(j)];
       const MacroParam param = record.param[static_cast<std::size_t>(j)];
+      const Clock::time_point start = Clock::now();
       if (!SendInputEvent(code, action, param.a, param.b, record.yOffset, addExtra)) {
         playing = false;  // the mouse is gone or refuses reports: nothing more to play
         break;
       }
-      const Clock::time_point next =
-          Clock::now() +
-          std::chrono::milliseconds(EventDelayMs(code, action, record.delay[static_cast<std::size_t>(j)], Random()));
-      if (!WorkerSleepUntil(next, stop, true)) {
+      pacer.Sent(start, Clock::now());
+      const int delay = EventDelayMs(code, action, record.delay[static_cast<std::size_t>(j)], Random());
+      if (!WorkerSleepUntil(pacer.Next(std::chrono::milliseconds(delay)), stop, true)) {
         playing = false;
         break;
       }
@@ -195,48 +196,49 @@ void HandleReleaseHandOver() {
   g_buttonReleased = 0;
 }
 
+// Plays the press of button i in profile p, whose assignment the listener handed over.
+void PlayPress(int p, int i, const PressHandOver& press, std::stop_token stop) {
+  const PressKind kind = ChoosePress(press.code, press.leftMac, press.eventCode);
+  if (kind == PressKind::Media) {
+    SendConsumerUsage(MediaIndexToUsage(press.code - kFirstMediaCode));
+    return;
+  }
+  if (kind == PressKind::Nothing || g_softHardMac.load() == 0) return;
+  MacroRecord record;
+  bool play = false;
+  {
+    std::lock_guard tables(WorkerTablesLock());
+    switch (kind) {
+      case PressKind::Macro:
+        play = MacroForCode(press.code, record);
+        break;
+      case PressKind::LeftReplay: {
+        const int armed = std::clamp(g_ledReactButton.load(), 0, kButtonCount - 1);
+        play = MacroForCode(g_keyFunc[p][armed], record);
+        break;
+      }
+      case PressKind::Combination:
+        record = g_profileMacros[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
+        play = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (play) PlayRecord(record, kind == PressKind::Combination, stop);
+}
+
 void HandlePressHandOver(std::stop_token stop) {
   if (g_buttonPressed.load() == 0) return;
-  // The press's own code: a release read since has put its code into g_lastButtonCode.
-  const std::uint8_t eventCode = g_pressHandOverCode.load();
-  const int p = Profile(g_currentProfile.load());
-  for (int i = 0; i < KeyCount(); ++i) {
-    if (stop.stop_requested()) break;
-    if (g_keyMap[static_cast<std::size_t>(i)] + kInputButtonBase != eventCode) continue;
-
-    MacroRecord record;
-    bool play = false;
-    PressKind kind = PressKind::Nothing;
-    int code = 0;
-    {
-      std::lock_guard tables(WorkerTablesLock());
-      code = g_keyFunc[p][i];
-      kind = ChoosePress(code, g_leftMac[p][i], eventCode);
-      switch (kind) {
-        case PressKind::Macro:
-          play = MacroForCode(code, record);
-          break;
-        case PressKind::LeftReplay: {
-          const int armed = std::clamp(g_ledReactButton.load(), 0, kButtonCount - 1);
-          play = MacroForCode(g_keyFunc[p][armed], record);
-          break;
-        }
-        case PressKind::Combination:
-          record = g_profileMacros[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
-          play = true;
-          break;
-        default:
-          break;
-      }
-    }
-
-    if (kind == PressKind::Media) {
-      SendConsumerUsage(MediaIndexToUsage(code - kFirstMediaCode));
-      continue;
-    }
-    if (!play || g_softHardMac.load() == 0) continue;
-    PlayRecord(record, kind == PressKind::Combination, stop);
-  }
+  // The press as the listener handed it over: its own code (a release read since has
+  // put its code into g_lastButtonCode) and the button's assignment as the listener
+  // read it and acted on it.
+  const PressHandOver press = PressHandOverSnapshot();
+  const int i = press.button;
+  // A key number of no button names none.
+  if (!stop.stop_requested() && i >= 0 && i < KeyCount() &&
+      g_keyMap[static_cast<std::size_t>(i)] + kInputButtonBase == press.eventCode)
+    PlayPress(Profile(press.profile), i, press, stop);
   // A played press leaves nothing running: the next press of a macro that repeats
   // until pressed again starts it, whatever presses came before.
   g_buttonToggle = 0;

@@ -171,6 +171,10 @@ int ReadCurrentProfile(const std::string& file);
 // Every save returns false when a value could not be written; the rest is written
 // nonetheless. Each file is replaced once per call, never left half-written.
 
+// Every save writes from a copy of the tables taken at one moment under
+// WorkerTablesLock, which the caller must not hold: a reload by the listener meanwhile
+// is saved whole or not at all.
+
 // Adds the writes of SaveProfile for the profile to batch, in their order.
 void AddProfileWrites(ini::Batch& batch, int profile);
 
@@ -181,7 +185,7 @@ bool SaveProfile(const std::string& file, int profile);
 bool SaveDpiLevel();
 
 // The Apply save: the selected macro of the macro page into its group file, then
-// CurConfig and the four profiles into g_configIniPath.
+// CurConfig and the four profiles into g_configIniPath, all four from one copy.
 bool SaveAll();
 
 // Replaces the four profiles and the shared settings of config.ini by those of

@@ -256,4 +256,48 @@ TEST_F(SettingsTest, DpiLevelSavesDuringSaveAllKeepTheFileWhole) {
   EXPECT_TRUE(level.size() == 1 && level[0] >= '0' && level[0] <= '5') << level;
 }
 
+// The mouse switches profile while Apply saves: the listener reloads the tables of
+// that profile as the save reads them. The save writes them as they were before the
+// reload or as they are after it, never a mix of the two (also run under
+// ThreadSanitizer, which sees a read outside the tables lock).
+TEST_F(SettingsTest, ASaveDuringAReloadWritesTheTablesOfOneMoment) {
+  const std::string before = g_configDir + "before.ini", after = g_configDir + "after.ini";
+  FillTables(21);
+  ASSERT_TRUE(SaveProfile(before, 1));
+  FillTables(22);
+  ASSERT_TRUE(SaveProfile(after, 1));
+  auto saved = [] {
+    ini::Batch batch("unused");
+    AddProfileWrites(batch, 1);
+    std::vector<std::string> lines;
+    for (const auto& w : batch.Writes()) lines.push_back(w.section + "/" + w.key + "=" + w.value);
+    return lines;
+  };
+  ASSERT_TRUE(LoadProfileFile(before, 1, false));
+  const auto savedBefore = saved();
+  ASSERT_TRUE(LoadProfileFile(after, 1, false));
+  const auto savedAfter = saved();
+  ASSERT_NE(savedBefore, savedAfter);
+
+  // A reload for every save, each running into the next save: the lock is not fair,
+  // and reloads one after the other could keep the saves from it.
+  std::atomic<bool> saving{true};
+  std::atomic<int> saves{0};
+  std::thread listener([&] {
+    for (int n = 0; saving.load(); ++n) {
+      LoadProfileFile(n % 2 == 0 ? before : after, 1, false);
+      while (saving.load() && saves.load() == n) std::this_thread::yield();
+    }
+  });
+  int mixed = 0;
+  for (int i = 0; i < 300; ++i) {
+    const auto lines = saved();
+    if (lines != savedBefore && lines != savedAfter) ++mixed;
+    saves = i + 1;
+  }
+  saving = false;
+  listener.join();
+  EXPECT_EQ(mixed, 0);
+}
+
 }  // namespace

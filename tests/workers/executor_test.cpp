@@ -329,6 +329,16 @@ TEST_F(ExecutorTest, HandedOverValuesAreThoseOfTheirOwnReport) {
   EXPECT_EQ(Count(Kind::KeyDown), 3);
   EXPECT_EQ(Count(Kind::Move), 0);
 
+  // Nor a function chosen for the button after the press: the press plays the
+  // assignment that the listener acted on.
+  mouse->ClearEmissions();
+  Feed(240 + 2);
+  SetButtonAssignment(0, 1, GroupCode(0, 3));
+  RunExecutorPoll(stop.get_token());
+  EXPECT_EQ(Count(Kind::KeyDown), 3);
+  EXPECT_EQ(Count(Kind::Move), 0);
+  Feed(240 + 2, 0x80);
+
   // The DPI level of a release stays the one it carried, whatever report the listener
   // read after it.
   g_dpiButton[0][5] = 1;

@@ -1,11 +1,15 @@
 // Timing of played macros and the idle cost of the two device workers, against the
 // simulated mouse.
 //
-// MacroEventTiming: a macro of 200 key events 5 ms apart, started by a button press;
-// each event's time at the mouse is compared with its target (first event + the sum of
-// the delays before it). Each delay counts from the end of the report before it, so the
-// deviation grows by every report's write time over the macro. Counters: p50, p99 and
-// max of |deviation| in microseconds.
+// MacroEventTiming/report_us:N: a macro of 200 key events 5 ms apart, started by a
+// button press, on a simulated mouse that takes N microseconds for each report (0, and
+// 1000 as a real mouse's control transfer takes). play_ratio is the time from the first
+// event to the last at the mouse over the sum of the delays between them: 1 when the
+// write time of the reports is not added to the delays (the player keeps a small margin
+// over each delay, see device/event_pacer.h). p50_us, p99_us and max_us are the
+// percentiles of |deviation| of each event from its target (first event + the sum of
+// the delays before it): no event comes early, so this is what the margins and the
+// player's wake-ups added up to.
 //
 // IdleCpu: the process's CPU time while both workers idle (mouse connected, or no
 // mouse found), as a share of one core.
@@ -46,14 +50,16 @@ struct Setup {
   fs::path root;
   std::shared_ptr<sim::SimulatedMouse> mouse;
 
-  explicit Setup(bool connect) {
+  explicit Setup(bool connect, std::chrono::microseconds reportTime = {}) {
     root = folder.Path();
     g_language = 1;
     SetProgramPaths(root.string());
     fs::create_directories(g_configDir);
     ClearSettingsTables();
     ResetDeviceConnection();
-    mouse = sim::SimulatedMouse::Install();
+    sim::SimOptions options;
+    options.latency = reportTime;
+    mouse = sim::SimulatedMouse::Install(options);
     if (connect) FindDevice();
     g_keyCount = 4;
     for (int i = 0; i < 4; ++i) g_keyMap[i] = static_cast<std::uint8_t>(i + 1);
@@ -91,8 +97,10 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void MacroEventTiming(benchmark::State& state) {
-  Setup setup(true);
+  Setup setup(true, std::chrono::microseconds(state.range(0)));
   std::vector<double> deviations;
+  double played = 0;  // first to last event, summed over the iterations
+  double delays = 0;  // the delays between them, summed likewise
   for (auto _ : state) {
     setup.mouse->ClearEmissions();
     setup.mouse->PressButton(2);
@@ -108,17 +116,26 @@ void MacroEventTiming(benchmark::State& state) {
       return;
     }
     const auto first = emissions[0].time;
+    played += std::chrono::duration<double, std::milli>(emissions[kEvents - 1].time - first).count();
+    delays += kDelayMs * (kEvents - 1);
     for (int j = 0; j < kEvents; ++j) {
       const auto target = first + std::chrono::milliseconds(kDelayMs * j);
       const auto deviation = std::chrono::duration<double, std::micro>(emissions[j].time - target).count();
       deviations.push_back(std::abs(deviation));
     }
   }
+  state.counters["play_ratio"] = played / delays;
   state.counters["p50_us"] = Percentile(deviations, 0.50);
   state.counters["p99_us"] = Percentile(deviations, 0.99);
   state.counters["max_us"] = Percentile(deviations, 1.0);
 }
-BENCHMARK(MacroEventTiming)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MacroEventTiming)
+    ->Arg(0)
+    ->Arg(1000)
+    ->ArgName("report_us")
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double ProcessCpuSeconds() {
   rusage usage{};
