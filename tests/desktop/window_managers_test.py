@@ -4,6 +4,8 @@ tests: fluxbox (its own toolbar tray) and the tiling i3. The main window keeps i
 the function menu opens at its box, the key-combination dialog takes the keyboard with no
 warning, dialogs open over the main window, and the window's own minimise leaves a
 window that paints and answers, whether the window manager minimises it or not.
+Under these and openbox, a window hidden to the tray comes back where it was, time after
+time.
 Positions and sizes come from the X server (xwininfo), never from the program.
 
 Run: window_managers_test.py --program <OVK_DOvaru> [--shots <folder>] [unittest arguments]
@@ -22,6 +24,9 @@ import tray_test  # noqa: E402
 from placement_test import PopupChecks, layout_rect  # noqa: E402
 
 MAIN_SIZE = (1100, 700)
+# Where the user puts the main window before hiding it: away from where any of the
+# window managers places a new window.
+USER_PLACE = (90, 186)
 
 
 class OtherWindowManagers(PopupChecks, unittest.TestCase):
@@ -77,6 +82,61 @@ class OtherWindowManagers(PopupChecks, unittest.TestCase):
         self.screenshot("advanced-page-" + what.replace(" ", "-"))
         self.desk.click(*self.program.control(6))
 
+    def wait_at(self, place, what):
+        """Waits for the main window to be shown at `place` (the X server's client area)."""
+        window = self.program.window
+        try:
+            return desktop.wait_until(lambda: self.shown_at(place), what=what)
+        except AssertionError as error:
+            now = self.desk.geometry(window)
+            where = f"{now['x']},{now['y']}" if now else "nowhere"
+            raise AssertionError(f"{error}: the window is at {where}, not at {place[0]},{place[1]}") from None
+
+    def shown_at(self, place):
+        now = self.settled(self.program.window)
+        return now if now and (now["x"], now["y"]) == place and now["viewable"] else None
+
+    def move_main_window(self, place):
+        """Moves the main window as the user would, through the window manager."""
+        window = self.program.window
+        errors = []
+
+        def moved():
+            if self.shown_at(place):
+                return True
+            result = subprocess.run(["xdotool", "windowmove", str(window), str(place[0]), str(place[1])],
+                                    env=self.desk.env, capture_output=True, text=True,
+                                    timeout=desktop.stretched(30))
+            if result.returncode != 0:
+                errors.append(result.stderr.strip())
+            return False
+
+        try:
+            desktop.wait_until(moved, what="the window moved")
+        except AssertionError as error:
+            raise AssertionError(f"{error} (xdotool: {errors[-1:] or 'no error'})") from None
+
+    def check_hide_and_restore_keep_the_place(self):
+        """Five hides to the tray by the window manager's close, restored in turn by the
+        tray icon and by a second start: the window comes back where the X server had it
+        each time, and its popups open at their place there."""
+        window = self.program.window
+        self.move_main_window(USER_PLACE)
+        for cycle in range(1, 6):
+            self.desk.close(window)
+            desktop.wait_until(lambda: not self.desk.viewable(window), what=f"the window hidden ({cycle})")
+            self.assertTrue(self.program.running(), "closing the window only hides it")
+            if cycle % 2:
+                icon = desktop.wait_until(lambda: self.desk.tray_icons(self.program.process.pid),
+                                          what="the tray icon")[0]
+                self.desk.click(*self.desk.centre(icon), count=2)
+            else:
+                self.assertEqual(self.program.second_start(), 0)
+            self.wait_at(USER_PLACE, f"the window restored ({cycle})")
+            self.screenshot(f"restored-{cycle}")
+        self.main = self.desk.geometry(window)
+        self.check_key_combination_dialog()
+
     # ---- the window managers ---------------------------------------------------------
 
     def test_fluxbox(self):
@@ -99,6 +159,14 @@ class OtherWindowManagers(PopupChecks, unittest.TestCase):
         self.desk.click(*self.program.control(0))
         self.check_working_window("after its own minimise")
         self.check_key_combination_dialog()
+
+    def test_i3_restores_the_window_where_it_was_hidden(self):
+        self.start_under("i3")
+        self.check_hide_and_restore_keep_the_place()
+
+    def test_openbox_restores_the_window_where_it_was_hidden(self):
+        self.start_under("openbox")
+        self.check_hide_and_restore_keep_the_place()
 
 
 if __name__ == "__main__":
