@@ -4,8 +4,8 @@ tests: fluxbox (its own toolbar tray) and the tiling i3. The main window keeps i
 the function menu opens at its box, the key-combination dialog takes the keyboard with no
 warning, dialogs open over the main window, and the window's own minimise leaves a
 window that paints and answers, whether the window manager minimises it or not.
-Under these and openbox, a window hidden to the tray comes back where it was, time after
-time.
+Under these and openbox, the skinned dialogs belong to the main window (no taskbar entry
+of their own), and a window hidden to the tray comes back where it was, time after time.
 Positions and sizes come from the X server (xwininfo), never from the program.
 
 Run: window_managers_test.py --program <OVK_DOvaru> [--shots <folder>] [unittest arguments]
@@ -81,6 +81,51 @@ class OtherWindowManagers(PopupChecks, unittest.TestCase):
         desktop.wait_until(lambda: self.window_pixels() != before, what=f"the advanced page {what}")
         self.screenshot("advanced-page-" + what.replace(" ", "-"))
         self.desk.click(*self.program.control(6))
+
+    def assert_belongs_to_the_main_window(self, window, what):
+        """Transient for the main window and left off the taskbar, as the X server has it."""
+        def read():
+            owner = self.desk.transient_for(window)
+            states = self.desk.net_wm_state(window)
+            return None if owner is None or states is None else (owner, states)
+
+        owner, states = desktop.wait_until(read, what=f"the properties of {what}")
+        self.assertEqual(owner, self.program.window, f"{what} is transient for {owner:#x}, "
+                                                     f"not for the main window {self.program.window:#x}")
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states, f"{what} has a taskbar entry of its own")
+
+    def check_skinned_dialogs_belong_to_the_main_window(self):
+        """Each skinned dialog (the key-combination dialog, the warning box, the sound
+        window, the gun dialog, the key dialog), opened over the main window."""
+        _, g = self.open_popup("function menu", *self.centre_of(layout_rect(self.program, "skin_main.ini", 21)))
+        dialog, d = self.open_popup("key-combination dialog", g["x"] + g["width"] // 2,
+                                    g["y"] + int(9.5 * g["height"] / 11))
+        self.assert_belongs_to_the_main_window(dialog, "the key-combination dialog")
+        cancel = layout_rect(self.program, "skin_shortcut.ini", 3)
+        self.close_popup(dialog, click=(d["x"] + cancel[0] + cancel[2] // 2, d["y"] + cancel[1] + cancel[3] // 2))
+        # The warning box: the left button's function box, the only left click.
+        box, _ = self.open_popup("warning box", *self.centre_of(layout_rect(self.program, "skin_main.ini", 20)))
+        self.assert_belongs_to_the_main_window(box, "the warning box")
+        self.close_popup(box)
+        sound, g = self.open_popup("sound window", *self.centre_of(layout_rect(self.program, "skin_main.ini", 46)))
+        self.assert_belongs_to_the_main_window(sound, "the sound window")
+        save = layout_rect(self.program, "skin_sound.ini", 10)
+        self.close_popup(sound, click=(g["x"] + save[0] + save[2] // 2, g["y"] + save[1] + save[3] // 2))
+        self.desk.click(*self.program.control(8))  # the macro page
+        gun, _ = self.open_popup("gun dialog", *self.centre_of(layout_rect(self.program, "skin_mac.ini", 13)))
+        self.assert_belongs_to_the_main_window(gun, "the gun dialog")
+        self.close_popup(gun)
+        # The first group's first macro, its first event changed: the key dialog.
+        groups = layout_rect(self.program, "skin_mac.ini", 1, "MACRODISPLAY")
+        events = layout_rect(self.program, "skin_mac.ini", 2, "MACRODISPLAY")
+        self.desk.click(*self.at(groups[0] + 60, groups[1] + 10))
+        self.desk.click(*self.at(groups[0] + 60, groups[1] + 30))
+        _, m = self.open_popup("event menu", *self.at(events[0] + 60, events[1] + 10), button=3)
+        dialog, d = self.open_popup("key dialog", m["x"] + m["width"] // 2, m["y"] + 10)
+        self.assert_belongs_to_the_main_window(dialog, "the key dialog")
+        cancel = layout_rect(self.program, "skin_keyset.ini", 2)
+        self.close_popup(dialog, click=(d["x"] + cancel[0] + cancel[2] // 2, d["y"] + cancel[1] + cancel[3] // 2))
+        self.desk.click(*self.program.control(6))  # back to the main page
 
     def wait_at(self, place, what):
         """Waits for the main window to be shown at `place` (the X server's client area)."""
@@ -167,6 +212,14 @@ class OtherWindowManagers(PopupChecks, unittest.TestCase):
     def test_openbox_restores_the_window_where_it_was_hidden(self):
         self.start_under("openbox")
         self.check_hide_and_restore_keep_the_place()
+
+    def test_fluxbox_dialogs_belong_to_the_main_window(self):
+        self.start_under("fluxbox")
+        self.check_skinned_dialogs_belong_to_the_main_window()
+
+    def test_openbox_dialogs_belong_to_the_main_window(self):
+        self.start_under("openbox")
+        self.check_skinned_dialogs_belong_to_the_main_window()
 
 
 if __name__ == "__main__":
