@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QWindow>
 
 #include "keys/language.h"
 #include "mainwnd/main_dialog.h"
+#include "platform/qt/window_return.h"
 #include "platform/qt/window_state.h"
 #include "skin/language_texts.h"
 
@@ -112,9 +112,8 @@ int COVK_DOvaruDlg::OnTrayNotify(unsigned iconId, TrayMouse message) {
 
 void COVK_DOvaruDlg::OnTrayShow() {
   // Back where it was hidden: a window manager places a window that comes back without
-  // a position of its own like a new one. The window itself is given its position: a
-  // widget's move to where Qt already has it asks the window manager for nothing.
-  if (!isVisible() && windowHandle()) windowHandle()->setPosition(windowHandle()->position());
+  // a position of its own like a new one.
+  if (!isVisible()) platform::ReturnToPlaceBeforeHiding(*this);
   platform::BringBack(*this);
 }
 
@@ -138,7 +137,7 @@ void COVK_DOvaruDlg::HideToTray() {
   // without being minimised first: a window that is hidden while it counts as minimised
   // is mapped minimised again by the restore's race with the window manager.
   if (tray_->Added() && tray_->Available()) {
-    hide();
+    platform::HideKeepingPlace(*this);
   } else {
     platform::Minimise(*this);
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/window_taskbar.h"
 #include "popups/owner_click.h"
 #include "skin/image_file.h"
 #include "skin/popup_skin.h"
@@ -31,6 +32,9 @@ SkinnedPopup::SkinnedPopup(QWidget* owner, PopupStyle style) : QDialog(owner, Fl
     setAttribute(Qt::WA_NoMouseReplay);
     // A menu is the owner's: it goes with it and deletes itself when closed.
     setAttribute(Qt::WA_DeleteOnClose);
+  } else {
+    // A dialog belongs to its owner's window: no taskbar entry of its own.
+    platform::KeepOffTaskbarWhileOwned(*this);
   }
 }
 

@@ -32,7 +32,7 @@ std::string LanguageTextPath() { return LanguageFilePath("LanguageText.ini"); }
 
 void LoadLanguageTexts() {
   const std::string file = LanguageTextPath();
-  if (!ini::FileExists(file)) ShowPlainMessage(WarningOwner(), "找不到配置文件");
+  if (!LayoutFileReadable(file)) ShowPlainMessage(WarningOwner(), "找不到配置文件");
 
   const TextSection sections[] = {
       {"TipText", &g_textTip},          {"UniqueName_MouseKey", &g_textMouseKey},

@@ -16,7 +16,7 @@ PlainMessageHandler g_plainMessageHandler;
 constexpr const char* kMissingFile = "找不到配置文件";
 constexpr const char* kBadLine = "加载ini错误！";
 
-// Reads and splits one value of a file known to exist; a line with more than six
+// Reads and splits one value of a file known to be readable; a line with more than six
 // commas is reported.
 void ReadCheckedValue(const std::string& file, std::string_view section, int entry, SkinFields& fields,
                       QWidget* owner) {
@@ -49,7 +49,7 @@ std::string PopupLayoutPath(std::string_view fileName) {
 bool ReadPopupLayout(const std::string& file, std::span<SkinRect> rects, std::span<std::string> captions,
                      QWidget* owner) {
   const std::size_t count = std::min(rects.size(), captions.size());
-  if (!ini::FileExists(file)) {
+  if (!LayoutFileReadable(file)) {
     for (std::size_t i = 0; i < count; ++i) {
       rects[i] = SkinRect{};
       captions[i].clear();
@@ -68,7 +68,7 @@ bool ReadPopupLayout(const std::string& file, std::span<SkinRect> rects, std::sp
 }
 
 bool ReadPopupList(const std::string& file, std::string_view section, int entry, SkinFields& fields, QWidget* owner) {
-  if (!ini::FileExists(file)) {
+  if (!LayoutFileReadable(file)) {
     SplitSkinValue({}, fields);
     ShowPlainMessage(owner, kMissingFile);
     return false;

@@ -60,15 +60,20 @@ using SkinFields = std::array<std::string, 7>;
 //   field 6 is the rest after the sixth comma, with exactly 5 it keeps what it held.
 void SplitSkinValue(std::string_view value, SkinFields& fields);
 
+// Whether a layout or text file can be read at all: a plain file that opens for
+// reading. One that cannot (missing, no plain file, or closed to this user, as after an
+// install made under umask 077) is as good as missing: nothing of it could be shown.
+bool LayoutFileReadable(const std::string& file);
+
 // Reads key `entry` (decimal) of `section` in `file`, at most 259 characters, and splits
-// it into `fields`. A missing file shows TipText entry 5 in the warning box and asks the
-// main window to close (once; later reads of missing files stay silent since the
-// program is ending); the read then yields an empty value. A file that is there but
-// unusable is named as NameUnusableLayoutFile says.
+// it into `fields`. A missing or unreadable file (LayoutFileReadable) shows TipText
+// entry 5 in the warning box and asks the main window to close (once; later reads of
+// such files stay silent since the program is ending); the read then yields an empty
+// value. A file that is read but unusable is named as NameUnusableLayoutFile says.
 void ReadIniList(const std::string& file, std::string_view section, int entry, SkinFields& fields);
 
 // Names on standard error, once per file of a run, a layout or text file that is there
-// but that none of the installation's could be: one that cannot be read, is larger
+// but that none of the installation's could be: one whose reading fails, is larger
 // than 1 MiB or holds NUL bytes (what is read of it then is empty or cut short).
 void NameUnusableLayoutFile(const std::string& file);
 

@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/qt/window_taskbar.h"
 #include "profile/core_hooks.h"
 #include "skin/skin_image.h"
 #include "skin/ui_fonts.h"
@@ -75,6 +76,8 @@ int HoverAt(const std::array<SkinRect, kWarningEntries>& rects, QPoint p) {
 WarningDlg::WarningDlg(const std::string& text, QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setModal(true);
+  // Over the main window it is the main window's: no taskbar entry of its own.
+  platform::KeepOffTaskbarWhileOwned(*this);
   setMouseTracking(true);
 
   // The mask is read once per box and gives its shape and size.
@@ -195,7 +198,12 @@ int ShowWarningBox(const std::string& text) {
 
   int result;
   {
-    WarningDlg box(text);
+    // It belongs to the main window while that is on the screen; a box of a hidden or
+    // minimised main window stands on its own (a window manager would hide it with the
+    // window it belongs to).
+    QWidget* owner = WarningOwner();
+    const bool ownerShown = owner != nullptr && owner->isVisible() && !owner->isMinimized();
+    WarningDlg box(text, ownerShown ? owner->window() : nullptr);
     ++g_openBoxes;
     g_openTexts.push_back(text);
     result = box.exec();

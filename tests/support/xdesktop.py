@@ -458,6 +458,24 @@ class Desktop:
         found = re.search(r"window state:\s+(\w+)", out)
         return found.group(1) if found else None
 
+    def transient_for(self, window):
+        """The window that a window belongs to (its WM_TRANSIENT_FOR), 0 when it names
+        none; None when xprop could not read it."""
+        out = self.x("xprop", "-id", str(window), "WM_TRANSIENT_FOR", check=False)
+        found = re.search(r"window id # (0x[0-9a-f]+)", out)
+        if found:
+            return int(found.group(1), 16)
+        return 0 if "not found" in out else None
+
+    def net_wm_state(self, window):
+        """The names in a window's _NET_WM_STATE (empty when it has none); None when
+        xprop could not read it."""
+        out = self.x("xprop", "-id", str(window), "_NET_WM_STATE", check=False)
+        if "not found" in out:
+            return set()
+        found = re.search(r"=\s*(.*)", out)
+        return {name.strip() for name in found.group(1).split(",")} if found else None
+
     def tray_panel(self):
         for window in self.find_windows(class_name="trayer"):
             info = self.info(window)

@@ -1,6 +1,11 @@
 // Layout files: the comma rule, the hit test and the six loaders on good, missing and
 // malformed files, and on the installation tree when it is built.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "keys/language.h"
 #include "mainwnd/main_skins.h"
@@ -8,9 +13,11 @@
 #include "popups/function_names.h"
 #include "profile/paths.h"
 #include "skin/language_texts.h"
+#include "skin/popup_skin.h"
 #include "skin/skin_layout.h"
 #include "skin/warning_dlg.h"
 #include "skin_fixture.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace {
 
@@ -276,6 +283,46 @@ TEST_F(SkinLoaders, UnusableLayoutAndTextFilesAreNamedOnStandardErrorOnce) {
   EXPECT_TRUE(record.warnings.empty());
   EXPECT_TRUE(record.messages.empty());
   EXPECT_EQ(record.closeRequests, 0);
+}
+
+// A layout or text file that this user may not read (an install made under umask 077)
+// is as good as missing: the main window's layout gives the box and the close, a popup's
+// its message and the end of the popup, the language texts their message. Run as a
+// user who cannot read it: root reads every file, so root's check runs as nobody.
+TEST_F(SkinLoaders, UnreadableLayoutAndTextFilesAreTakenForMissingOnes) {
+  WriteAllLayouts(1, 0, "c");
+  WriteLanguageTexts(1, "t");
+  WriteLanguageFile(1, "skin_shortcut.ini", ButtonSection(14, 0, "s"));
+  const std::string main = LangDir(1) + "/skin_main.ini";
+  const std::string texts = LangDir(1) + "/LanguageText.ini";
+  const std::string shortcut = LangDir(1) + "/skin_shortcut.ini";
+  // Every folder on the way open to all, every file readable but the three.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path().toStdString()))
+    ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+  ::chmod(dir_.path().toStdString().c_str(), 0755);
+  for (const std::string& file : {main, texts, shortcut}) ::chmod(file.c_str(), 0);
+
+  g_textTip[5] = "file missing";
+  const std::function<std::string()> check = [&]() -> std::string {
+    std::string wrong;
+    LoadAllSkinLayouts();
+    if (record.warnings.size() != 1 || record.warnings[0].tipEntry != 5 ||
+        record.warnings[0].text != "file missing (" + main + ")")
+      wrong += "no box naming skin_main.ini; ";
+    if (record.closeRequests != 1) wrong += "the program was not asked to close; ";
+    if (g_mainRects[1] != SkinRect{} || g_ledCaptions[3] != "c3") wrong += "the tables are not as for a missing file; ";
+    std::array<SkinRect, 14> rects;
+    std::array<std::string, 14> captions;
+    if (ReadPopupLayout(shortcut, rects, captions, nullptr)) wrong += "the popup's layout counted as read; ";
+    if (record.messages != std::vector<std::string>{"找不到配置文件"}) wrong += "no message for the popup; ";
+    record.messages.clear();
+    LoadLanguageTexts();
+    if (record.messages != std::vector<std::string>{"找不到配置文件"}) wrong += "no message for the texts; ";
+    return wrong;
+  };
+  const std::string wrong = ::geteuid() == 0 ? testsupport::RunAsNobody(check) : check();
+  for (const std::string& file : {main, texts, shortcut}) ::chmod(file.c_str(), 0644);
+  EXPECT_EQ(wrong, "");
 }
 
 TEST_F(SkinLoaders, MissingFileBeforeAnyTextsStillSaysWhatIsWrong) {

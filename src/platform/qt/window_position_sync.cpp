@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/qt/window_return.h"
 #include "platform/qt/x11_connection.h"
 
 namespace platform {
@@ -18,21 +19,6 @@ QWindow* TopLevelOf(xcb_window_t id) {
   return nullptr;
 }
 
-// Where the server has the window and how large it is, in device pixels.
-bool ServerGeometry(xcb_connection_t* connection, xcb_window_t id, QPoint* position, QSize* size) {
-  const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection, id);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryCookie, nullptr);
-  if (geometry == nullptr) return false;
-  const xcb_translate_coordinates_cookie_t cookie = xcb_translate_coordinates(connection, id, geometry->root, 0, 0);
-  *size = QSize(geometry->width, geometry->height);
-  std::free(geometry);
-  xcb_translate_coordinates_reply_t* translated = xcb_translate_coordinates_reply(connection, cookie, nullptr);
-  if (translated == nullptr) return false;
-  *position = QPoint(translated->dst_x, translated->dst_y);
-  std::free(translated);
-  return true;
-}
-
 // Compares the window's place with the server's once Qt has taken in the events that
 // came with its mapping, and tells Qt the server's place when they differ.
 void CheckPosition(xcb_window_t id) {
@@ -42,6 +28,15 @@ void CheckPosition(xcb_window_t id) {
   QPoint position;
   QSize size;
   if (!ServerGeometry(connection, id, &position, &size)) return;
+  QPoint place;
+  if (TakeReturnPlace(id, &place) && place != position) {
+    // Back from hiding, but not where it was: moved there. The window manager's
+    // notification of the move tells Qt.
+    const uint32_t values[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y())};
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+    return;
+  }
   const qreal ratio = window->devicePixelRatio();
   const QPoint known(static_cast<int>(std::lround(window->x() * ratio)),
                      static_cast<int>(std::lround(window->y() * ratio)));

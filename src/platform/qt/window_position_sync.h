@@ -10,7 +10,9 @@
 //
 // Once installed, every time one of the program's managed windows is mapped, the X
 // server is asked where it is, and Qt is told when it thinks otherwise, as a window
-// manager's own notification would. On other window systems nothing is installed.
+// manager's own notification would. A window that comes back from hiding is moved back
+// to its place instead where the window manager put it elsewhere (window_return.h).
+// On other window systems nothing is installed.
 // UI thread only.
 #pragma once
 
