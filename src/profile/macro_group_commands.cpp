@@ -154,7 +154,7 @@ void SetGroupNamesLocked(const std::function<void()>& change) {
 bool RefusedImport(const std::string& path, MacroFileKind kind, std::string& bytes) {
   const std::string why = ReadMacroFile(path, kind, bytes);
   if (why.empty()) return false;
-  ShowTipWarning(kTipUnusableName, {}, " (" + path + ": " + why + ")");
+  ReportRefusedImport(path, why);
   return true;
 }
 
