@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "platform/write_guard.h"
 #include "profile/core_hooks.h"
+#include "profile/damaged_files.h"
 #include "profile/library_files.h"
 #include "profile/macro_files.h"
 #include "profile/macro_import_check.h"
@@ -58,15 +60,24 @@ int GroupCount() { return std::clamp(g_groupCount.load(), 0, kMaxMacroGroups); }
 
 int LoadedMacroCount() { return std::clamp<int>(g_groupMacroCount, 0, kMacroTableSize); }
 
+// A macro added as record `index` that its group file did not take goes again; the
+// macro edited before is edited again.
+void DropAddedMacro(int index, int edited) {
+  ClearMacroRecord(g_groupMacros, index);
+  g_groupMacroCount = static_cast<std::int16_t>(index);
+  g_editMacro = edited;
+}
+
 void ClearAllGroupRecords() {
   g_groupMacroCount = 0;
   for (int i = 0; i < kMacroTableSize; ++i) ClearMacroRecord(g_groupMacros, i);
 }
 
-// Makes g the current group, loading its records when another group was loaded, so
-// that the records in memory always belong to g_curGroup's file.
+// Makes g the current group, loading its records when another group was loaded (or
+// its own could not be, its file unreadable then), so that the records in memory
+// always belong to g_curGroup's file.
 void MakeCurrentGroup(int g) {
-  if (g_curGroup.load() == g) return;
+  if (g_curGroup.load() == g && UnreadGroupFile(GroupFilePath(g)).empty()) return;
   g_curGroup = g;
   LoadMacroGroup(g, true);
 }
@@ -242,6 +253,11 @@ void ExportGroup(const FileChooser& choose) {
   }
   // Another group's file would silently take this group's macros.
   const int current = g_curGroup.load();
+  // Records that could not be loaded are no group to give away.
+  if (const std::string unread = UnreadGroupFile(GroupFilePath(current)); !unread.empty()) {
+    ReportSaveFailure(target, unread + ", so its macros were not loaded and cannot be exported");
+    return;
+  }
   for (int g = 0; g < GroupCount(); ++g) {
     if (g == current) continue;
     std::string other = GroupFilePath(g);
@@ -295,8 +311,12 @@ std::string RenameMacroRow(int listRow, const MacroListRow& row, std::string_vie
   if (text.empty()) return old;
   std::array<std::string, 13> names = GroupRecordNames(count);
   std::string name = MakeUniqueMacroName(std::span<const std::string>(names.data(), count), m, text);
+  const MacroRecord kept = g_groupMacros[m];
   SetMacroName(g_groupMacros[m], name);
-  SaveMacroEntry(GroupFilePath(g), m);
+  if (!SaveMacroEntry(GroupFilePath(g), m)) {
+    g_groupMacros[m] = kept;  // as the file still has it
+    return old;
+  }
   LoadAllMacroNames();
   return MacroName(g_groupMacros[m]);
 }
@@ -359,12 +379,16 @@ void OnNewMacro(int selectedRow) {
     std::array<std::string, 13> names = GroupRecordNames(count);
     name = MakeUniqueMacroName(std::span<const std::string>(names.data(), count), -1, name);
   }
-  Call(MacroPage().clearEventList);
+  const int edited = g_editMacro.load();
   g_groupMacroCount = static_cast<std::int16_t>(count + 1);
   g_editMacro = count;
   ClearMacroRecord(g_groupMacros, count);
   SetMacroName(g_groupMacros[count], name);
-  SaveMacroEntry(GroupFilePath(g), count);
+  if (!SaveMacroEntry(GroupFilePath(g), count)) {
+    DropAddedMacro(count, edited);
+    return;
+  }
+  Call(MacroPage().clearEventList);
   LoadAllMacroNames();
   g_groupExpanded[g] = 1;
   FillMacroLists();
@@ -452,11 +476,17 @@ void OnDeleteMacro() {
   if (m < 0 || m >= count) return;
   g_editMacro = m;
 
+  const auto kept = std::make_unique<MacroTable>(g_groupMacros);
   for (int i = m; i + 1 < count; ++i) g_groupMacros[i] = g_groupMacros[i + 1];
   ClearMacroRecord(g_groupMacros, count - 1);
   g_groupMacroCount = static_cast<std::int16_t>(count - 1);
 
-  SaveMacroFile(GroupFilePath(g));
+  if (!SaveMacroFile(GroupFilePath(g))) {
+    // The file still holds the macro: so do the records.
+    g_groupMacros = *kept;
+    g_groupMacroCount = static_cast<std::int16_t>(count);
+    return;
+  }
   LoadAllMacroNames();
   {
     std::lock_guard<std::mutex> guard(library_internal::Lock());
@@ -531,12 +561,16 @@ void OnImportMacro(int selectedRow, const FileChooser& choose) {
     std::array<std::string, 13> names = GroupRecordNames(count);
     name = MakeUniqueMacroName(std::span<const std::string>(names.data(), count), -1, name);
   }
-  Call(MacroPage().clearEventList);
+  const int edited = g_editMacro.load();
   g_groupMacros[count] = record;
   SetMacroName(g_groupMacros[count], name);
   g_groupMacroCount = static_cast<std::int16_t>(count + 1);
   g_editMacro = count;
-  SaveMacroEntry(GroupFilePath(g), count);
+  if (!SaveMacroEntry(GroupFilePath(g), count)) {
+    DropAddedMacro(count, edited);
+    return;
+  }
+  Call(MacroPage().clearEventList);
   LoadAllMacroNames();
   g_groupExpanded[g] = 1;
   FillMacroLists();
@@ -567,6 +601,7 @@ void ExportMacroFile(const FileChooser& choose) { ExportGroup(choose); }
 
 void RestoreDefaultMacros() {
   if (!ReplaceFactoryLibrary()) return;
+  DamagedFilesInOneBox oneBox;
   g_curGroup = 0;
   g_editMacro = 0;
   LoadMacroGroups();
