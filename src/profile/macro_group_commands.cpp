@@ -147,8 +147,11 @@ bool ReplaceFactoryLibrary() {
     ShowTipWarning(kTipFileMissing);
     return false;
   }
-  DeleteFolderTree(g_macroDir);
-  if (!CopyFolder(g_macroResetDir, g_macroDir)) ReportSaveFailure(g_macroDir, "the factory library could not be copied");
+  // The user's library goes only once the factory one is copied whole beside it.
+  if (const std::string why = ReplaceFolderByCopy(g_macroResetDir, g_macroDir); !why.empty()) {
+    ReportSaveFailure(g_macroDir, why);
+    return false;
+  }
   return true;
 }
 
@@ -158,6 +161,40 @@ void EnsureMacroFolder() { platform::MakePrivateFolders(g_macroDir); }
 void SetGroupNamesLocked(const std::function<void()>& change) {
   std::lock_guard<std::mutex> guard(library_internal::Lock());
   change();
+}
+
+// The group list as a command found it, put back when the command is undone.
+struct GroupList {
+  std::array<std::string, kMaxMacroGroups> names;
+  std::array<int, kMaxMacroGroups> expanded;
+  int count;
+  int current;
+};
+
+GroupList CurrentGroupList() {
+  std::lock_guard<std::mutex> guard(library_internal::Lock());
+  return GroupList{g_groupNames, g_groupExpanded, g_groupCount.load(), g_curGroup.load()};
+}
+
+void PutBack(const GroupList& list) {
+  SetGroupNamesLocked([&] {
+    g_groupNames = list.names;
+    g_groupExpanded = list.expanded;
+    g_groupCount = list.count;
+    g_curGroup = list.current;
+  });
+}
+
+// Something (a file, a folder, a link) is at `path`.
+bool SomethingAt(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Removes the file a command made when the list that would name it could not be saved.
+void RemoveUnlisted(const std::string& file) {
+  std::string why;
+  if (!RemoveFile(file, &why)) ReportSaveFailure(file, why);
 }
 
 // A file that is no macro file of that kind is refused with its name and the reason;
@@ -207,17 +244,23 @@ void ImportGroup(const FileChooser& choose, const ImportOptions& options) {
   if (RefusedImport(*chosen, MacroFileKind::Group, bytes)) return;
   const std::string target = g_macroDir + name + ".dat";
   EnsureMacroFolder();
-  if (!WriteFileReplacing(target, bytes)) {
-    ReportSaveFailure(target, "the group file could not be copied there");
+  std::string why;
+  if (!WriteFileReplacing(target, bytes, &why)) {
+    ReportSaveFailure(target, why);
     return;
   }
 
+  const GroupList before = CurrentGroupList();
   SetGroupNamesLocked([&] {
     g_groupNames[count] = name;
     g_groupExpanded[count] = 0;
     g_groupCount = count + 1;
   });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    PutBack(before);
+    RemoveUnlisted(target);
+    return;
+  }
   if (options.reloadList) LoadMacroGroups();
   LoadAllMacroNames();
   const int groups = GroupCount();
@@ -286,15 +329,24 @@ std::string RenameGroupRow(const MacroListRow& row, std::string_view typed) {
   if (name == old) return name;
   const std::string oldPath = g_macroDir + old + ".dat";
   const std::string newPath = g_macroDir + name + ".dat";
-  if (!library_internal::IsRegularFile(oldPath)) {
+  // The file moves first, and back when the list cannot be saved: the list on disk
+  // never names a group whose file went elsewhere.
+  bool moved = false;
+  if (!SomethingAt(oldPath)) {
     ShowTipWarning(kTipFileMissing);
-  } else if (!RenameFile(oldPath, newPath)) {
+  } else if (std::string why; !RenameFile(oldPath, newPath, &why)) {
     // The list keeps the old name, so the group does not lose its file.
-    ShowTipWarning(kTipUnusableName);
+    ReportSaveFailure(oldPath, why);
     return old;
+  } else {
+    moved = true;
   }
   SetGroupNamesLocked([&] { g_groupNames[g] = name; });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    SetGroupNamesLocked([&] { g_groupNames[g] = old; });
+    if (std::string why; moved && !RenameFile(newPath, oldPath, &why)) ReportSaveFailure(oldPath, why);
+    return old;
+  }
   return name;
 }
 
@@ -342,8 +394,9 @@ void OnNewMacroGroup() {
     return;
   }
   EnsureMacroFolder();
-  if (!CreateEmptyFile(g_macroDir + name + ".dat")) return;
-  g_curGroup = count;
+  const std::string file = g_macroDir + name + ".dat";
+  if (!CreateEmptyFile(file)) return;
+  const GroupList before = CurrentGroupList();
   SetGroupNamesLocked([&] {
     g_groupNames[count] = name;
     g_groupCount = count + 1;
@@ -351,7 +404,12 @@ void OnNewMacroGroup() {
     g_groupExpanded[count] = 0;
     g_macroNames[count] = {};
   });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    PutBack(before);
+    RemoveUnlisted(file);
+    return;
+  }
+  g_curGroup = count;
 
   Call(MacroPage().clearEventList);
   ClearAllGroupRecords();
@@ -400,15 +458,10 @@ void OnDeleteMacroGroup(int selectedRow) {
   if (g < 0) return;
   g_editMacro = 0;
 
-  std::string path = GroupFilePath(g);
-  if (!path.empty() && library_internal::IsRegularFile(path)) {
-    RemoveFile(path);
-    if (library_internal::IsRegularFile(path)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      RemoveFile(path);
-    }
-  }
-
+  // The list goes first: a list that cannot be saved leaves the group and its file,
+  // and a file that cannot be removed puts the list back.
+  const std::string path = GroupFilePath(g);
+  const GroupList before = CurrentGroupList();
   int left = 0;
   SetGroupNamesLocked([&] {
     const int count = GroupCount();
@@ -422,7 +475,22 @@ void OnDeleteMacroGroup(int selectedRow) {
     g_groupCount = left;
     g_curGroup = 0;
   });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    PutBack(before);
+    return;
+  }
+  if (!path.empty() && SomethingAt(path)) {
+    std::string why;
+    if (!RemoveFile(path, &why)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!RemoveFile(path, &why)) {
+        ReportSaveFailure(path, why);
+        PutBack(before);
+        SaveMacroGroups();
+        return;
+      }
+    }
+  }
   SelectCurrentGroup();
   LoadAllMacroNames();
   g_macroListRow = left > 0 ? 0 : -1;
