@@ -49,9 +49,15 @@ bool ImportSettingsFile(const std::string& source) {
   // whatever becomes of the file meanwhile. A file without settings would load as all
   // zeros, every button without a function.
   std::string bytes;
-  if (source.empty() ||
-      platform::ReadPlainFile(source, kMaxSettingsFileBytes, bytes) != platform::PlainFileRead::Read) {
-    ShowTipWarning(kTipOperationFailed, {}, " (" + source + ")");
+  if (source.empty()) {
+    ShowTipWarning(kTipOperationFailed, {}, " ()");
+    return false;
+  }
+  int error = 0;
+  const platform::PlainFileRead read =
+      platform::ReadPlainFile(source, kMaxSettingsFileBytes, bytes, platform::LinkUse::Follow, &error);
+  if (read != platform::PlainFileRead::Read) {
+    ReportRefusedImport(source, platform::PlainFileReadText(read, error, kMaxSettingsFileBytes));
     return false;
   }
   // The checks read a file: they read the program's own copy of the bytes, beside
@@ -60,7 +66,7 @@ bool ImportSettingsFile(const std::string& source) {
   if (!WriteFileReplacing(staged, bytes)) return ReportNotTaken(source);
   if (!IsUsableSettingsFile(staged)) {
     RemoveFile(staged);
-    ShowTipWarning(kTipOperationFailed, {}, " (" + source + ")");
+    ReportRefusedImport(source, bytes.empty() ? "is empty" : "holds no settings as the program writes them");
     return false;
   }
   ImageVerdict verdict;

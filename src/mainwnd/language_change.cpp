@@ -8,6 +8,7 @@
 #include "mainwnd/main_skins.h"
 #include "platform/ini_file.h"
 #include "profile/core_hooks.h"
+#include "profile/damaged_files.h"
 #include "profile/macro_files.h"
 #include "profile/macro_library.h"
 #include "profile/paths.h"
@@ -33,16 +34,20 @@ void SetMainWindowTitle() {
 
 void SelectLanguage(int index) {
   // The macro being edited goes into its group file before the folder changes; with no
-  // group there is no file to write.
-  if (g_groupCount.load() > 0) {
+  // group, or no macro of it loaded (its file could not be read), there is nothing to
+  // write.
+  const int edited = g_editMacro.load();
+  if (g_groupCount.load() > 0 && edited >= 0 && edited < g_groupMacroCount) {
     const std::string groupFile = GroupFilePath(g_curGroup.load());
-    if (!groupFile.empty()) SaveMacroEntry(groupFile, g_editMacro.load());
+    if (!groupFile.empty()) SaveMacroEntry(groupFile, edited);
   }
   g_language.store(index);
   ApplyLanguage();
 }
 
 void ApplyLanguage() {
+  // The new folder's files that cannot be used are named in one box.
+  DamagedFilesInOneBox oneBox;
   ReportUnlessSaved(ini::WriteInt(g_configIniPath, "Init", "VER_SEL", g_language.load()), g_configIniPath);
   LoadLanguageTexts();
   CopyLanguageTexts();

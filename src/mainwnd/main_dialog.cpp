@@ -46,6 +46,7 @@
 #include "platform/qt/window_state.h"
 #include "popups/shortcut_get_key.h"
 #include "popups/sound_wave.h"
+#include "profile/damaged_files.h"
 #include "profile/macro_files.h"
 #include "profile/macro_library.h"
 #include "profile/macro_record.h"
@@ -450,7 +451,10 @@ bool COVK_DOvaruDlg::OnInitDialog() {
   // 25. The macro folders of the language.
   SetLanguagePaths();
 
-  // 26. The macro library (the lists are filled when the macro page is shown).
+  // 26. The macro library (the lists are filled when the macro page is shown). Its
+  // files, the built-in macros and the gun presets that cannot be used are named in one
+  // box.
+  DamagedFilesInOneBox oneBox;
   LoadMacroGroups();
   if (g_groupCount.load() != 0) {
     LoadMacroGroup(g_curGroup.load(), true);
@@ -475,6 +479,7 @@ bool COVK_DOvaruDlg::OnInitDialog() {
   // start, for every account of the machine: it says so on standard error instead of
   // greeting each account without the mouse with a box at every login.
   if (g_deviceFound.load() == 0) {
+    DamagedFilesInOneBox::ShowNow();
     startFailed_ = true;
     if (StartHiddenSwitch(commandLine_)) {
       std::fputs("ovk-dovaru: Mouse not found; a start with -HIDE ends without a window\n", stderr);
@@ -490,6 +495,7 @@ bool COVK_DOvaruDlg::OnInitDialog() {
   AddTrayIcon();
   if (StartHiddenSwitch(commandLine_)) g_startHidden = 1;
   LoadGunPresets();
+  DamagedFilesInOneBox::ShowNow();
   if (g_softHardMac.load() == 1) {
     const int profile = g_currentProfile.load();
     const int keys = std::clamp(g_keyCount.load(), 0, kButtonCount);

@@ -182,6 +182,28 @@ std::string CheckedFolder::Rename(const std::string& from, const std::string& to
   return {};
 }
 
+std::string CheckedFolder::Exchange(const std::string& a, const std::string& b) const {
+  if (std::string why = NameRefusal(a).empty() ? NameRefusal(b) : NameRefusal(a); !why.empty()) return why;
+  const int folder = fd_.Get();
+  if (::renameat2(folder, a.c_str(), folder, b.c_str(), RENAME_EXCHANGE) == 0)
+    return SyncFolder(folder) ? "" : Failed(PathOf(a), errno);
+  if (errno != EINVAL && errno != ENOSYS) return Failed(PathOf(a), errno);
+  const std::string between = TemporaryName(a);
+  if (::renameat(folder, a.c_str(), folder, between.c_str()) != 0) return Failed(PathOf(a), errno);
+  if (::renameat(folder, b.c_str(), folder, a.c_str()) != 0) {
+    const int error = errno;
+    ::renameat(folder, between.c_str(), folder, a.c_str());
+    return Failed(PathOf(b), error);
+  }
+  if (::renameat(folder, between.c_str(), folder, b.c_str()) != 0) {
+    const int error = errno;
+    ::renameat(folder, a.c_str(), folder, b.c_str());
+    ::renameat(folder, between.c_str(), folder, a.c_str());
+    return Failed(PathOf(a), error);
+  }
+  return SyncFolder(folder) ? "" : Failed(PathOf(a), errno);
+}
+
 std::string CheckedFolder::Remove(const std::string& name) const {
   if (std::string why = NameRefusal(name); !why.empty()) return why;
   if (::unlinkat(fd_.Get(), name.c_str(), 0) == 0) return {};

@@ -59,6 +59,10 @@ class CheckedFolder {
 
   // Renames `from` to `to` in this folder. Empty on success, else why not.
   std::string Rename(const std::string& from, const std::string& to) const;
+  // Swaps the entries `a` and `b` (both there) of this folder: at once where the file
+  // system can, else by three renames through a third name, undone when one fails.
+  // Empty on success, else why not.
+  std::string Exchange(const std::string& a, const std::string& b) const;
   // Removes the file, link or empty folder `name`. Empty on success, else why not.
   std::string Remove(const std::string& name) const;
 

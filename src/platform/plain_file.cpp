@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/descriptor.h"
 
@@ -12,18 +13,23 @@ namespace platform {
 namespace {
 
 // Opens `path` as ReadPlainFile reads it; `fd` is left closed unless the result is Read.
-PlainFileRead OpenPlainFile(const std::string& path, std::size_t limit, LinkUse links, UniqueFd& fd) {
+// `error` receives errno of an Unreadable file, else 0.
+PlainFileRead OpenPlainFile(const std::string& path, std::size_t limit, LinkUse links, UniqueFd& fd, int& error) {
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (links == LinkUse::Refuse ? O_NOFOLLOW : 0);
+  error = 0;
   fd.Reset(::open(path.c_str(), flags));
   if (!fd) {
     if (errno == ENOENT || errno == ENOTDIR) return PlainFileRead::Missing;
     if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return PlainFileRead::NotPlain;
+    error = errno;
     return PlainFileRead::Unreadable;
   }
   struct stat st {};
   PlainFileRead result = PlainFileRead::Read;
-  if (::fstat(fd.Get(), &st) != 0) result = PlainFileRead::Unreadable;
-  else if (!S_ISREG(st.st_mode)) result = PlainFileRead::NotPlain;
+  if (::fstat(fd.Get(), &st) != 0) {
+    error = errno;
+    result = PlainFileRead::Unreadable;
+  } else if (!S_ISREG(st.st_mode)) result = PlainFileRead::NotPlain;
   else if (static_cast<std::size_t>(st.st_size) > limit) result = PlainFileRead::TooLarge;
   if (result != PlainFileRead::Read) fd.Reset();
   return result;
@@ -31,13 +37,17 @@ PlainFileRead OpenPlainFile(const std::string& path, std::size_t limit, LinkUse 
 
 }  // namespace
 
-PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes, LinkUse links) {
+PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes, LinkUse links,
+                            int* error) {
   bytes.clear();
   UniqueFd fd;
-  const PlainFileRead opened = OpenPlainFile(path, limit, links, fd);
+  int failure = 0;
+  const PlainFileRead opened = OpenPlainFile(path, limit, links, fd, failure);
+  if (error != nullptr) *error = failure;
   if (opened != PlainFileRead::Read) return opened;
   // The size may change while it is read: the bound is on what is read, not on st_size.
   if (!ReadUpTo(fd.Get(), limit + 1, bytes)) {
+    if (error != nullptr) *error = errno;
     bytes.clear();
     return PlainFileRead::Unreadable;
   }
@@ -46,9 +56,12 @@ PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit, std::str
   return PlainFileRead::TooLarge;
 }
 
-PlainFileRead ProbePlainFile(const std::string& path, std::size_t limit, LinkUse links) {
+PlainFileRead ProbePlainFile(const std::string& path, std::size_t limit, LinkUse links, int* error) {
   UniqueFd fd;
-  return OpenPlainFile(path, limit, links, fd);
+  int failure = 0;
+  const PlainFileRead result = OpenPlainFile(path, limit, links, fd, failure);
+  if (error != nullptr) *error = failure;
+  return result;
 }
 
 const char* PlainFileReadText(PlainFileRead result) {
@@ -60,6 +73,16 @@ const char* PlainFileReadText(PlainFileRead result) {
     case PlainFileRead::Unreadable: return "cannot be read";
   }
   return "cannot be read";
+}
+
+std::string PlainFileReadText(PlainFileRead result, int error, std::size_t limit) {
+  if (result == PlainFileRead::Unreadable && error != 0) return std::string("cannot be read: ") + std::strerror(error);
+  if (result != PlainFileRead::TooLarge || limit == 0) return PlainFileReadText(result);
+  constexpr std::size_t kKiB = 1024, kMiB = kKiB * kKiB;
+  const std::string size = limit % kMiB == 0   ? std::to_string(limit / kMiB) + " MiB"
+                           : limit % kKiB == 0 ? std::to_string(limit / kKiB) + " KiB"
+                                               : std::to_string(limit) + " bytes";
+  return "is larger than " + size;
 }
 
 }  // namespace platform

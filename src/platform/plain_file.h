@@ -19,16 +19,22 @@ enum class PlainFileRead {
 enum class LinkUse { Follow, Refuse };
 
 // Reads the file at `path` into `bytes`, never more than `limit` + 1 bytes. Anything
-// but Read leaves `bytes` empty.
+// but Read leaves `bytes` empty. `error` receives the system's error number of an
+// Unreadable file (0 for any other result).
 PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes,
-                            LinkUse links = LinkUse::Follow);
+                            LinkUse links = LinkUse::Follow, int* error = nullptr);
 
 // What ReadPlainFile would find at `path`, from opening it the same way and looking at
 // what was opened, without reading it (Read: a plain file within the limit).
-PlainFileRead ProbePlainFile(const std::string& path, std::size_t limit, LinkUse links = LinkUse::Follow);
+PlainFileRead ProbePlainFile(const std::string& path, std::size_t limit, LinkUse links = LinkUse::Follow,
+                             int* error = nullptr);
 
 // The reason in words, as the messages name a file by it ("is not a plain file").
 // Empty for Read.
 const char* PlainFileReadText(PlainFileRead result);
+// The same with what the system said of an Unreadable file ("cannot be read:
+// Permission denied") and the limit of a TooLarge one ("is larger than 1 MiB"); a
+// zero error or limit is left out.
+std::string PlainFileReadText(PlainFileRead result, int error, std::size_t limit);
 
 }  // namespace platform

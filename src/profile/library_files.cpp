@@ -153,6 +153,20 @@ bool ValidUtf8(std::string_view text) {
   return true;
 }
 
+// Removes the folder `name` of `parent` with all it holds (nothing there is no failure).
+bool RemoveFolderTree(const CheckedFolder& parent, const std::string& name) {
+  struct stat st {};
+  if (!parent.Stat(name, st)) return true;
+  if (S_ISDIR(st.st_mode)) DeleteInside(parent.Subfolder(name, platform::MissingFolders::Refuse));
+  return parent.Remove(name).empty();
+}
+
+// `failure` into `why` when asked for; true when there was none.
+bool Succeeded(const std::string& failure, std::string* why) {
+  if (why != nullptr) *why = failure;
+  return failure.empty();
+}
+
 }  // namespace
 
 bool CreateEmptyFile(const std::string& path) {
@@ -162,8 +176,9 @@ bool CreateEmptyFile(const std::string& path) {
   return false;
 }
 
-bool WriteFileReplacing(const std::string& target, std::string_view bytes) {
-  return ReplaceAt(target, [bytes](int out) { return platform::WriteAll(out, bytes.data(), bytes.size()); }).empty();
+bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* why) {
+  return Succeeded(ReplaceAt(target, [bytes](int out) { return platform::WriteAll(out, bytes.data(), bytes.size()); }),
+                   why);
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -186,22 +201,50 @@ bool CopyFolder(const std::string& source, const std::string& target) {
   return !root.empty() && CopyFolderInside(source, folder, root);
 }
 
+std::string ReplaceFolderByCopy(const std::string& source, const std::string& target) {
+  const auto [parentPath, name] = FolderAndName(target);
+  const CheckedFolder parent = CheckedFolder::Make(parentPath);
+  if (!parent) return parent.Refusal();
+  const std::string root = Resolved(source);
+  if (root.empty()) return source + " cannot be read";
+  // The copy's name, fixed, so that a copy a crash left behind goes at the next one.
+  const std::string copyName = name + ".copy";
+  RemoveFolderTree(parent, copyName);
+  const CheckedFolder copy = parent.Subfolder(copyName, platform::MissingFolders::Make);
+  if (!copy || !CopyFolderInside(source, copy, root)) {
+    RemoveFolderTree(parent, copyName);
+    return copy ? target + ": the copy of " + source + " could not be written" : copy.Refusal();
+  }
+  struct stat old {};
+  std::string why;
+  if (!parent.Stat(name, old)) {
+    why = parent.Rename(copyName, name);
+  } else {
+    if (S_ISDIR(old.st_mode)) ::fchmodat(parent.Descriptor(), copyName.c_str(), old.st_mode & 07777, 0);
+    why = parent.Exchange(name, copyName);
+  }
+  // Now the old folder (or the copy, when it could not be put in place).
+  RemoveFolderTree(parent, copyName);
+  return why;
+}
+
 bool DeleteFolderTree(const std::string& folder) {
   const CheckedFolder checked = CheckedFolder::Open(folder);
   return checked ? DeleteInside(checked) : checked.Absent();
 }
 
-bool RemoveFile(const std::string& path) {
+bool RemoveFile(const std::string& path, std::string* why) {
   const auto [folderPath, name] = FolderAndName(path);
   const CheckedFolder folder = CheckedFolder::Open(folderPath);
-  return folder && folder.Remove(name).empty();
+  return Succeeded(folder ? folder.Remove(name) : folder.Refusal(), why);
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
+bool RenameFile(const std::string& from, const std::string& to, std::string* why) {
   const auto [folderPath, name] = FolderAndName(from);
   const auto [toFolder, toName] = FolderAndName(to);
+  if (toFolder != folderPath) return Succeeded(to + " is not in the folder of " + from, why);
   const CheckedFolder folder = CheckedFolder::Open(folderPath);
-  return toFolder == folderPath && folder && folder.Rename(name, toName).empty();
+  return Succeeded(folder ? folder.Rename(name, toName) : folder.Refusal(), why);
 }
 
 bool IsPlainFileName(std::string_view name) {

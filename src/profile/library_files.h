@@ -16,8 +16,9 @@
 // existing symbolic link is replaced, not followed.
 bool CreateEmptyFile(const std::string& path);
 
-// Replaces `target` by a file holding `bytes`, as CopyFileReplacing does.
-bool WriteFileReplacing(const std::string& target, std::string_view bytes);
+// Replaces `target` by a file holding `bytes`, as CopyFileReplacing does. `why`
+// receives the reason of a failure.
+bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* why = nullptr);
 
 // Creates `target` and copies every file of `source` into it, overwriting, and every
 // sub-folder by the same operation. Symbolic links are never followed out of the
@@ -26,15 +27,24 @@ bool WriteFileReplacing(const std::string& target, std::string_view bytes);
 // copied).
 bool CopyFolder(const std::string& source, const std::string& target);
 
+// Puts a copy of `source` (made as CopyFolder makes it) in the place of the folder
+// `target`, whose files and sub-folders go: the copy is made beside `target` first and
+// swapped in only when it is whole, so a copy that fails (a full disk) leaves `target`
+// as it was. The new folder keeps the mode of the old one. Empty on success, else why
+// not.
+std::string ReplaceFolderByCopy(const std::string& source, const std::string& target);
+
 // Deletes every file and sub-folder of `folder`; the folder itself stays. Symbolic
 // links are removed as links, never followed. Returns false when something remains.
 bool DeleteFolderTree(const std::string& folder);
 
-// Removes the file (or link) at `path`. True when it was removed.
-bool RemoveFile(const std::string& path);
+// Removes the file (or link) at `path`. True when it was removed; `why` receives the
+// reason when not.
+bool RemoveFile(const std::string& path, std::string* why = nullptr);
 
-// Renames the file `from` to `to` in the same folder. True when it was renamed.
-bool RenameFile(const std::string& from, const std::string& to);
+// Renames the file `from` to `to` in the same folder (a file at `to` is replaced). True
+// when it was renamed; `why` receives the reason when not.
+bool RenameFile(const std::string& from, const std::string& to, std::string* why = nullptr);
 
 // Copies `source` to `target` by writing a new file beside the target and renaming it
 // over, so the target is never left half-written and a link at the target's place is

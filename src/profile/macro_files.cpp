@@ -73,14 +73,6 @@ void WriteRecord(ini::Batch& batch, int index, const MacroRecord& record) {
   batch.WriteString(kMacrosSection, std::to_string(index), EncodeMacroRecord(record));
 }
 
-// A file as ini reads it, for the readers that go through the INI cache.
-struct IniFileText {
-  const std::string& path;
-  std::string ReadString(std::string_view section, std::string_view key, std::size_t bufferChars) const {
-    return ini::ReadString(path, section, key, bufferChars);
-  }
-};
-
 // Reads up to `limit` records of the file's text into table and returns how many it
 // read.
 template <typename Text>
@@ -111,29 +103,71 @@ std::string BuiltInDamage(const std::string& bytes, const ini::ParsedText& file)
 
 enum class TableFile { Group, BuiltIn };
 
+// The group file whose records the last ReadMacroGroupFile could not load, and why:
+// g_groupMacros do not hold what it holds, so they must not be written into it.
+// Guarded by g_macroFilesLock.
+std::string g_unreadGroupFile;
+std::string g_unreadGroupWhy;
+
+// Why a file that is there cannot be read, in the words of the messages; empty for a
+// file read or missing.
+std::string WhyUnreadable(const std::string& path, platform::PlainFileRead read, int error) {
+  if (read == platform::PlainFileRead::Read || read == platform::PlainFileRead::Missing) return {};
+  return FileReadFailure(path, read, error, kMaxMacroFileBytes);
+}
+
+// Why `path` must not be written by the writers here: a file there that cannot be read
+// would lose what it holds, since a write keeps only what it can read of the file; and
+// the group file whose records were not loaded would get the empty table instead of
+// them. Empty when it may be written. The caller holds g_macroFilesLock.
+std::string WriteRefusalLocked(const std::string& path, bool writesGroupTable) {
+  if (writesGroupTable && !g_unreadGroupFile.empty() && path == g_unreadGroupFile)
+    return g_unreadGroupWhy + ", so its macros were not loaded and it is not written";
+  int error = 0;
+  const platform::PlainFileRead read =
+      platform::ProbePlainFile(path, kMaxMacroFileBytes, platform::LinkUse::Follow, &error);
+  const std::string why = WhyUnreadable(path, read, error);
+  return why.empty() ? why : why + ", so it is not written";
+}
+
+// Reports a write refused (`refused` says why) or failed (`saved` false, the thread's
+// last write error says why); true when it went through.
+bool ReportWrite(const std::string& path, const std::string& refused, bool saved) {
+  if (refused.empty()) return ReportUnlessSaved(saved, path);
+  ReportSaveFailure(path, refused);
+  return false;
+}
+
 // The group and built-in readers, without blocking on a FIFO or a device in the file's
 // place. Without the file TipText entry 5 and an empty table; a file that cannot be
 // read (or, for the built-in macros, holds no macros as the program writes them) is
-// named and gives an empty table too.
-void ReadTableFile(const std::string& path, MacroTable& table, std::int16_t& count, TableFile kind) {
+// named (unless `tell` is off) and gives an empty table too.
+void ReadTableFile(const std::string& path, MacroTable& table, std::int16_t& count, TableFile kind, bool tell) {
   platform::PlainFileRead read;
-  std::string damage;
+  std::string damage, unreadable;
   {
     std::lock_guard<std::mutex> guard(g_macroFilesLock);
     std::string bytes;
-    read = platform::ReadPlainFile(path, kMaxMacroFileBytes, bytes);
+    int error = 0;
+    read = platform::ReadPlainFile(path, kMaxMacroFileBytes, bytes, platform::LinkUse::Follow, &error);
+    unreadable = WhyUnreadable(path, read, error);
     count = 0;
     if (read == platform::PlainFileRead::Read) {
       const ini::ParsedText file(bytes);
       if (kind == TableFile::BuiltIn) damage = BuiltInDamage(bytes, file);
       if (damage.empty()) count = static_cast<std::int16_t>(ReadRecords(file, table, kMacroTableSize));
     }
+    if (kind == TableFile::Group) {
+      g_unreadGroupFile = unreadable.empty() ? std::string() : path;
+      g_unreadGroupWhy = unreadable;
+    }
   }
+  if (!tell) return;
   std::string said;
   if (read == platform::PlainFileRead::Missing || read == platform::PlainFileRead::NotPlain) {
     ReportMissingFile(path);
-  } else if (read != platform::PlainFileRead::Read) {
-    said = FileReadFailure(path, read);
+  } else if (!unreadable.empty()) {
+    said = unreadable;
   } else if (!damage.empty()) {
     said = path + " is damaged (" + damage + ")";
   }
@@ -149,53 +183,86 @@ std::string GunPresetPath() { return SettingsTreeDir() + LanguageFolderName(g_la
 
 std::string ConstMacroPath() { return g_configDir + "constMacro.dat"; }
 
-void SaveMacroFile(const std::string& path) {
-  std::lock_guard<std::mutex> guard(g_macroFilesLock);
-  const int count = GroupCountToWrite();
-  ini::Batch batch(path);
-  WriteHeaderLocked(path, batch);
-  batch.WriteInt(kMacrosSection, kCountKey, count);
-  for (int i = 0; i < count; ++i) WriteRecord(batch, i, g_groupMacros[static_cast<std::size_t>(i)]);
-  CommitOrReport(batch);
+// The writers below report outside g_macroFilesLock: a warning box must not hold up the
+// other threads' macro files while it waits for the user.
+
+bool SaveMacroFile(const std::string& path) {
+  std::string refused;
+  bool saved = false;
+  {
+    std::lock_guard<std::mutex> guard(g_macroFilesLock);
+    refused = WriteRefusalLocked(path, true);
+    if (refused.empty()) {
+      const int count = GroupCountToWrite();
+      ini::Batch batch(path);
+      WriteHeaderLocked(path, batch);
+      batch.WriteInt(kMacrosSection, kCountKey, count);
+      for (int i = 0; i < count; ++i) WriteRecord(batch, i, g_groupMacros[static_cast<std::size_t>(i)]);
+      saved = batch.Commit();
+    }
+  }
+  return ReportWrite(path, refused, saved);
 }
 
-void SaveMacroEntry(const std::string& path, int index) {
-  if (!ValidIndex(index)) return;
-  std::lock_guard<std::mutex> guard(g_macroFilesLock);
-  ini::Batch batch(path);
-  WriteHeaderLocked(path, batch);
-  batch.WriteInt(kMacrosSection, kCountKey, GroupCountToWrite());
-  WriteRecord(batch, index, g_groupMacros[static_cast<std::size_t>(index)]);
-  CommitOrReport(batch);
+bool SaveMacroEntry(const std::string& path, int index) {
+  if (!ValidIndex(index)) return false;
+  std::string refused;
+  bool saved = false;
+  {
+    std::lock_guard<std::mutex> guard(g_macroFilesLock);
+    refused = WriteRefusalLocked(path, true);
+    if (refused.empty()) {
+      ini::Batch batch(path);
+      WriteHeaderLocked(path, batch);
+      batch.WriteInt(kMacrosSection, kCountKey, GroupCountToWrite());
+      WriteRecord(batch, index, g_groupMacros[static_cast<std::size_t>(index)]);
+      saved = batch.Commit();
+    }
+  }
+  return ReportWrite(path, refused, saved);
 }
 
 void SaveMacroEntryIndirect(const MacroRecord& record, const std::string& path, int index) {
   if (!ValidIndex(index)) return;
   const MacroRecord copy = record;  // the caller's record may be a table another thread edits
-  std::lock_guard<std::mutex> guard(g_macroFilesLock);
-  ini::Batch batch(path);
-  WriteHeaderLocked(path, batch);
-  if (FileCount(path) <= index) batch.WriteInt(kMacrosSection, kCountKey, index + 1);
-  WriteRecord(batch, index, copy);
-  CommitOrReport(batch);
+  std::string refused;
+  bool saved = false;
+  {
+    std::lock_guard<std::mutex> guard(g_macroFilesLock);
+    refused = WriteRefusalLocked(path, false);
+    if (refused.empty()) {
+      ini::Batch batch(path);
+      WriteHeaderLocked(path, batch);
+      if (FileCount(path) <= index) batch.WriteInt(kMacrosSection, kCountKey, index + 1);
+      WriteRecord(batch, index, copy);
+      saved = batch.Commit();
+    }
+  }
+  ReportWrite(path, refused, saved);
 }
 
 void SaveSingleMacro(int index, const std::string& path) {
   if (!ValidIndex(index)) return;
-  std::lock_guard<std::mutex> guard(g_macroFilesLock);
-  ReportUnlessSaved(ini::WriteString(path, kMacrosSection, kSingleKey,
-                                     EncodeMacroRecord(g_groupMacros[static_cast<std::size_t>(index)])),
-                    path);
+  bool saved;
+  {
+    std::lock_guard<std::mutex> guard(g_macroFilesLock);
+    saved = ini::WriteString(path, kMacrosSection, kSingleKey,
+                             EncodeMacroRecord(g_groupMacros[static_cast<std::size_t>(index)]));
+  }
+  ReportUnlessSaved(saved, path);
 }
 
 void ExportGunMacro(int index, int verticalStep) {
   if (!ValidIndex(index)) return;
   const std::string path = GunPresetPath();
   bool missing = false;
+  std::string refused;
+  bool saved = false;
   {
     std::lock_guard<std::mutex> guard(g_macroFilesLock);
     missing = !ini::FileExists(path);
-    if (!missing) {
+    if (!missing) refused = WriteRefusalLocked(path, false);
+    if (!missing && refused.empty()) {
       MacroRecord& preset = g_gunMacros[static_cast<std::size_t>(index)];
       const auto step = static_cast<std::uint16_t>(std::clamp(verticalStep, 0, 0xFFFF));
       for (MacroParam& p : preset.param)
@@ -203,36 +270,60 @@ void ExportGunMacro(int index, int verticalStep) {
       ini::Batch batch(path);
       WriteHeaderLocked(path, batch);
       WriteRecord(batch, index, preset);
-      CommitOrReport(batch);
+      saved = batch.Commit();
     }
   }
-  if (missing) ReportMissingFile(path, kMissingGunFile);
+  if (missing) {
+    ReportMissingFile(path, kMissingGunFile);
+  } else {
+    ReportWrite(path, refused, saved);
+  }
 }
 
-void ReadMacroGroupFile(const std::string& path) {
-  ReadTableFile(path, g_groupMacros, g_groupMacroCount, TableFile::Group);
+void ReadMacroGroupFile(const std::string& path, bool tell) {
+  ReadTableFile(path, g_groupMacros, g_groupMacroCount, TableFile::Group, tell);
+}
+
+std::string UnreadGroupFile(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_macroFilesLock);
+  return !g_unreadGroupFile.empty() && path == g_unreadGroupFile ? g_unreadGroupWhy : std::string();
 }
 
 void LoadConstMacroFile(const std::string& path) {
-  ReadTableFile(path, g_constMacros, g_constMacroCount, TableFile::BuiltIn);
+  ReadTableFile(path, g_constMacros, g_constMacroCount, TableFile::BuiltIn, true);
 }
 
 void LoadGunPresets() {
   const std::string path = GunPresetPath();
+  platform::PlainFileRead read;
   bool missing = false;
+  std::string unreadable;
   {
     std::lock_guard<std::mutex> guard(g_macroFilesLock);
-    missing = !ini::FileExists(path);
+    std::string bytes;
+    int error = 0;
+    read = platform::ReadPlainFile(path, kMaxMacroFileBytes, bytes, platform::LinkUse::Follow, &error);
+    unreadable = WhyUnreadable(path, read, error);
+    missing = read == platform::PlainFileRead::Missing || read == platform::PlainFileRead::NotPlain;
     if (!missing) {
       // Presets are offered by their twelve names, so no more than twelve are loaded.
-      const int count = ReadRecords(IniFileText{path}, g_gunMacros, kGunNameCount);
+      // A file that cannot be read gives none: the presets of another language's file
+      // must not stand for it.
+      const int count = read == platform::PlainFileRead::Read
+                            ? ReadRecords(ini::ParsedText(bytes), g_gunMacros, kGunNameCount)
+                            : 0;
       g_gunMacroCount = static_cast<std::int16_t>(count);
       for (int i = 0; i < kGunNameCount; ++i)
         g_gunNames[static_cast<std::size_t>(i)] =
             i < count ? MacroName(g_gunMacros[static_cast<std::size_t>(i)]) : std::string();
     }
   }
-  if (missing) ReportMissingFile(path, kMissingGunFile);
+  if (missing) {
+    ReportMissingFile(path, kMissingGunFile);
+  } else if (!unreadable.empty()) {
+    const std::string texts[] = {unreadable + "; the gun presets are not loaded"};
+    ReportDamagedFiles(texts, DamagedFileBox::Show);
+  }
 }
 
 MacroRecord LoadGroupMacro(int group, int macro) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "platform/write_guard.h"
 #include "profile/core_hooks.h"
+#include "profile/damaged_files.h"
 #include "profile/library_files.h"
 #include "profile/macro_files.h"
 #include "profile/macro_import_check.h"
@@ -58,15 +60,24 @@ int GroupCount() { return std::clamp(g_groupCount.load(), 0, kMaxMacroGroups); }
 
 int LoadedMacroCount() { return std::clamp<int>(g_groupMacroCount, 0, kMacroTableSize); }
 
+// A macro added as record `index` that its group file did not take goes again; the
+// macro edited before is edited again.
+void DropAddedMacro(int index, int edited) {
+  ClearMacroRecord(g_groupMacros, index);
+  g_groupMacroCount = static_cast<std::int16_t>(index);
+  g_editMacro = edited;
+}
+
 void ClearAllGroupRecords() {
   g_groupMacroCount = 0;
   for (int i = 0; i < kMacroTableSize; ++i) ClearMacroRecord(g_groupMacros, i);
 }
 
-// Makes g the current group, loading its records when another group was loaded, so
-// that the records in memory always belong to g_curGroup's file.
+// Makes g the current group, loading its records when another group was loaded (or
+// its own could not be, its file unreadable then), so that the records in memory
+// always belong to g_curGroup's file.
 void MakeCurrentGroup(int g) {
-  if (g_curGroup.load() == g) return;
+  if (g_curGroup.load() == g && UnreadGroupFile(GroupFilePath(g)).empty()) return;
   g_curGroup = g;
   LoadMacroGroup(g, true);
 }
@@ -136,8 +147,11 @@ bool ReplaceFactoryLibrary() {
     ShowTipWarning(kTipFileMissing);
     return false;
   }
-  DeleteFolderTree(g_macroDir);
-  if (!CopyFolder(g_macroResetDir, g_macroDir)) ReportSaveFailure(g_macroDir, "the factory library could not be copied");
+  // The user's library goes only once the factory one is copied whole beside it.
+  if (const std::string why = ReplaceFolderByCopy(g_macroResetDir, g_macroDir); !why.empty()) {
+    ReportSaveFailure(g_macroDir, why);
+    return false;
+  }
   return true;
 }
 
@@ -149,12 +163,46 @@ void SetGroupNamesLocked(const std::function<void()>& change) {
   change();
 }
 
+// The group list as a command found it, put back when the command is undone.
+struct GroupList {
+  std::array<std::string, kMaxMacroGroups> names;
+  std::array<int, kMaxMacroGroups> expanded;
+  int count;
+  int current;
+};
+
+GroupList CurrentGroupList() {
+  std::lock_guard<std::mutex> guard(library_internal::Lock());
+  return GroupList{g_groupNames, g_groupExpanded, g_groupCount.load(), g_curGroup.load()};
+}
+
+void PutBack(const GroupList& list) {
+  SetGroupNamesLocked([&] {
+    g_groupNames = list.names;
+    g_groupExpanded = list.expanded;
+    g_groupCount = list.count;
+    g_curGroup = list.current;
+  });
+}
+
+// Something (a file, a folder, a link) is at `path`.
+bool SomethingAt(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Removes the file a command made when the list that would name it could not be saved.
+void RemoveUnlisted(const std::string& file) {
+  std::string why;
+  if (!RemoveFile(file, &why)) ReportSaveFailure(file, why);
+}
+
 // A file that is no macro file of that kind is refused with its name and the reason;
 // `bytes` receives what was read and checked, the only bytes an import may use.
 bool RefusedImport(const std::string& path, MacroFileKind kind, std::string& bytes) {
   const std::string why = ReadMacroFile(path, kind, bytes);
   if (why.empty()) return false;
-  ShowTipWarning(kTipUnusableName, {}, " (" + path + ": " + why + ")");
+  ReportRefusedImport(path, why);
   return true;
 }
 
@@ -196,17 +244,23 @@ void ImportGroup(const FileChooser& choose, const ImportOptions& options) {
   if (RefusedImport(*chosen, MacroFileKind::Group, bytes)) return;
   const std::string target = g_macroDir + name + ".dat";
   EnsureMacroFolder();
-  if (!WriteFileReplacing(target, bytes)) {
-    ReportSaveFailure(target, "the group file could not be copied there");
+  std::string why;
+  if (!WriteFileReplacing(target, bytes, &why)) {
+    ReportSaveFailure(target, why);
     return;
   }
 
+  const GroupList before = CurrentGroupList();
   SetGroupNamesLocked([&] {
     g_groupNames[count] = name;
     g_groupExpanded[count] = 0;
     g_groupCount = count + 1;
   });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    PutBack(before);
+    RemoveUnlisted(target);
+    return;
+  }
   if (options.reloadList) LoadMacroGroups();
   LoadAllMacroNames();
   const int groups = GroupCount();
@@ -242,6 +296,11 @@ void ExportGroup(const FileChooser& choose) {
   }
   // Another group's file would silently take this group's macros.
   const int current = g_curGroup.load();
+  // Records that could not be loaded are no group to give away.
+  if (const std::string unread = UnreadGroupFile(GroupFilePath(current)); !unread.empty()) {
+    ReportSaveFailure(target, unread + ", so its macros were not loaded and cannot be exported");
+    return;
+  }
   for (int g = 0; g < GroupCount(); ++g) {
     if (g == current) continue;
     std::string other = GroupFilePath(g);
@@ -270,15 +329,24 @@ std::string RenameGroupRow(const MacroListRow& row, std::string_view typed) {
   if (name == old) return name;
   const std::string oldPath = g_macroDir + old + ".dat";
   const std::string newPath = g_macroDir + name + ".dat";
-  if (!library_internal::IsRegularFile(oldPath)) {
+  // The file moves first, and back when the list cannot be saved: the list on disk
+  // never names a group whose file went elsewhere.
+  bool moved = false;
+  if (!SomethingAt(oldPath)) {
     ShowTipWarning(kTipFileMissing);
-  } else if (!RenameFile(oldPath, newPath)) {
+  } else if (std::string why; !RenameFile(oldPath, newPath, &why)) {
     // The list keeps the old name, so the group does not lose its file.
-    ShowTipWarning(kTipUnusableName);
+    ReportSaveFailure(oldPath, why);
     return old;
+  } else {
+    moved = true;
   }
   SetGroupNamesLocked([&] { g_groupNames[g] = name; });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    SetGroupNamesLocked([&] { g_groupNames[g] = old; });
+    if (std::string why; moved && !RenameFile(newPath, oldPath, &why)) ReportSaveFailure(oldPath, why);
+    return old;
+  }
   return name;
 }
 
@@ -295,8 +363,12 @@ std::string RenameMacroRow(int listRow, const MacroListRow& row, std::string_vie
   if (text.empty()) return old;
   std::array<std::string, 13> names = GroupRecordNames(count);
   std::string name = MakeUniqueMacroName(std::span<const std::string>(names.data(), count), m, text);
+  const MacroRecord kept = g_groupMacros[m];
   SetMacroName(g_groupMacros[m], name);
-  SaveMacroEntry(GroupFilePath(g), m);
+  if (!SaveMacroEntry(GroupFilePath(g), m)) {
+    g_groupMacros[m] = kept;  // as the file still has it
+    return old;
+  }
   LoadAllMacroNames();
   return MacroName(g_groupMacros[m]);
 }
@@ -322,8 +394,9 @@ void OnNewMacroGroup() {
     return;
   }
   EnsureMacroFolder();
-  if (!CreateEmptyFile(g_macroDir + name + ".dat")) return;
-  g_curGroup = count;
+  const std::string file = g_macroDir + name + ".dat";
+  if (!CreateEmptyFile(file)) return;
+  const GroupList before = CurrentGroupList();
   SetGroupNamesLocked([&] {
     g_groupNames[count] = name;
     g_groupCount = count + 1;
@@ -331,7 +404,12 @@ void OnNewMacroGroup() {
     g_groupExpanded[count] = 0;
     g_macroNames[count] = {};
   });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    PutBack(before);
+    RemoveUnlisted(file);
+    return;
+  }
+  g_curGroup = count;
 
   Call(MacroPage().clearEventList);
   ClearAllGroupRecords();
@@ -359,12 +437,16 @@ void OnNewMacro(int selectedRow) {
     std::array<std::string, 13> names = GroupRecordNames(count);
     name = MakeUniqueMacroName(std::span<const std::string>(names.data(), count), -1, name);
   }
-  Call(MacroPage().clearEventList);
+  const int edited = g_editMacro.load();
   g_groupMacroCount = static_cast<std::int16_t>(count + 1);
   g_editMacro = count;
   ClearMacroRecord(g_groupMacros, count);
   SetMacroName(g_groupMacros[count], name);
-  SaveMacroEntry(GroupFilePath(g), count);
+  if (!SaveMacroEntry(GroupFilePath(g), count)) {
+    DropAddedMacro(count, edited);
+    return;
+  }
+  Call(MacroPage().clearEventList);
   LoadAllMacroNames();
   g_groupExpanded[g] = 1;
   FillMacroLists();
@@ -376,15 +458,10 @@ void OnDeleteMacroGroup(int selectedRow) {
   if (g < 0) return;
   g_editMacro = 0;
 
-  std::string path = GroupFilePath(g);
-  if (!path.empty() && library_internal::IsRegularFile(path)) {
-    RemoveFile(path);
-    if (library_internal::IsRegularFile(path)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      RemoveFile(path);
-    }
-  }
-
+  // The list goes first: a list that cannot be saved leaves the group and its file,
+  // and a file that cannot be removed puts the list back.
+  const std::string path = GroupFilePath(g);
+  const GroupList before = CurrentGroupList();
   int left = 0;
   SetGroupNamesLocked([&] {
     const int count = GroupCount();
@@ -398,7 +475,22 @@ void OnDeleteMacroGroup(int selectedRow) {
     g_groupCount = left;
     g_curGroup = 0;
   });
-  SaveMacroGroups();
+  if (!SaveMacroGroups()) {
+    PutBack(before);
+    return;
+  }
+  if (!path.empty() && SomethingAt(path)) {
+    std::string why;
+    if (!RemoveFile(path, &why)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!RemoveFile(path, &why)) {
+        ReportSaveFailure(path, why);
+        PutBack(before);
+        SaveMacroGroups();
+        return;
+      }
+    }
+  }
   SelectCurrentGroup();
   LoadAllMacroNames();
   g_macroListRow = left > 0 ? 0 : -1;
@@ -452,11 +544,17 @@ void OnDeleteMacro() {
   if (m < 0 || m >= count) return;
   g_editMacro = m;
 
+  const auto kept = std::make_unique<MacroTable>(g_groupMacros);
   for (int i = m; i + 1 < count; ++i) g_groupMacros[i] = g_groupMacros[i + 1];
   ClearMacroRecord(g_groupMacros, count - 1);
   g_groupMacroCount = static_cast<std::int16_t>(count - 1);
 
-  SaveMacroFile(GroupFilePath(g));
+  if (!SaveMacroFile(GroupFilePath(g))) {
+    // The file still holds the macro: so do the records.
+    g_groupMacros = *kept;
+    g_groupMacroCount = static_cast<std::int16_t>(count);
+    return;
+  }
   LoadAllMacroNames();
   {
     std::lock_guard<std::mutex> guard(library_internal::Lock());
@@ -531,12 +629,16 @@ void OnImportMacro(int selectedRow, const FileChooser& choose) {
     std::array<std::string, 13> names = GroupRecordNames(count);
     name = MakeUniqueMacroName(std::span<const std::string>(names.data(), count), -1, name);
   }
-  Call(MacroPage().clearEventList);
+  const int edited = g_editMacro.load();
   g_groupMacros[count] = record;
   SetMacroName(g_groupMacros[count], name);
   g_groupMacroCount = static_cast<std::int16_t>(count + 1);
   g_editMacro = count;
-  SaveMacroEntry(GroupFilePath(g), count);
+  if (!SaveMacroEntry(GroupFilePath(g), count)) {
+    DropAddedMacro(count, edited);
+    return;
+  }
+  Call(MacroPage().clearEventList);
   LoadAllMacroNames();
   g_groupExpanded[g] = 1;
   FillMacroLists();
@@ -567,6 +669,7 @@ void ExportMacroFile(const FileChooser& choose) { ExportGroup(choose); }
 
 void RestoreDefaultMacros() {
   if (!ReplaceFactoryLibrary()) return;
+  DamagedFilesInOneBox oneBox;
   g_curGroup = 0;
   g_editMacro = 0;
   LoadMacroGroups();

@@ -13,6 +13,13 @@
 // taken inside the dialog's start folder), with the command's extension added when it
 // lacks it; an answer that names no file gives TipText entry 6. Names that come from
 // files (group names, an imported file's name) never lead outside the macro folder.
+//
+// A write that fails (a full disk, a folder that cannot be written) is reported with
+// the file's name (profile/save_failures.h), and the command is undone: a command that
+// writes more than one file (new, deleted, renamed, imported group; the reset) leaves
+// the files, the list file and the tables as they were, and one that writes a group
+// file leaves the loaded records as the file has them. Nothing is written into a group
+// whose file could not be read (profile/macro_files.h).
 #pragma once
 
 #include <functional>
@@ -52,8 +59,9 @@ void OnNewMacroGroup();
 void OnNewMacro(int selectedRow);
 // Deletes the group of the selected row with its file; group 0 becomes current.
 void OnDeleteMacroGroup(int selectedRow);
-// Replaces the library by the factory library of g_macroResetDir. Without a factory
-// list file: TipText entry 5 and the library stays as it is.
+// Replaces the library by the factory library of g_macroResetDir, copied beside it
+// first and put in its place only when whole. Without a factory list file: TipText
+// entry 5 and the library stays as it is.
 void OnResetMacroGroups();
 // Open the macro list's in-place editor; the result comes back through
 // CommitMacroListRename.
@@ -62,11 +70,12 @@ void OnRenameMacro();
 // Adds a group file chosen by the user as the last group. 12 groups: TipText 21; the
 // program's own preset files: nothing; an unusable name: TipText 6; a name already
 // present: TipText 23; a file that is no group file (profile/macro_import_check.h):
-// TipText 6 naming the file and why, nothing copied. A refused import leaves the
-// loaded records as they were.
+// TipText 6 naming the file and why ("is empty"), nothing copied. A refused import
+// leaves the loaded records as they were.
 void OnImportMacroGroup(const FileChooser& choose);
 // Writes the current group into a group file chosen by the user. No group: TipText 6;
-// the file of another group: TipText 23.
+// the file of another group: TipText 23; a current group whose file could not be read:
+// refused and reported.
 void OnExportMacroGroup(const FileChooser& choose);
 // Deletes the macro of the selected row (g_macroListRow). Nothing while recording or
 // with an empty list; a group row or no row: TipText 24.

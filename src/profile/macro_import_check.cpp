@@ -31,16 +31,12 @@ bool IsGroupFile(const ini::ParsedText& file) {
 }  // namespace
 
 std::string ReadMacroFile(const std::string& path, MacroFileKind kind, std::string& bytes) {
-  switch (platform::ReadPlainFile(path, kMaxMacroFileBytes, bytes)) {
-    case platform::PlainFileRead::Read: break;
-    case platform::PlainFileRead::Missing:
-    case platform::PlainFileRead::NotPlain: return "it is not a file";
-    case platform::PlainFileRead::TooLarge: return "it is larger than 1 MiB";
-    case platform::PlainFileRead::Unreadable: return "it cannot be read";
-  }
-  if (bytes.empty()) return "it is empty";
-  if (bytes.size() > kMaxMacroFileBytes) return "it is larger than 1 MiB";
+  int error = 0;
+  const platform::PlainFileRead read =
+      platform::ReadPlainFile(path, kMaxMacroFileBytes, bytes, platform::LinkUse::Follow, &error);
+  if (read != platform::PlainFileRead::Read) return platform::PlainFileReadText(read, error, kMaxMacroFileBytes);
+  if (bytes.empty()) return "is empty";
   const ini::ParsedText file(bytes);
   const bool fits = kind == MacroFileKind::Group ? IsGroupFile(file) : IsRecordText(file, "Macro");
-  return fits ? std::string() : "it holds no macros";
+  return fits ? std::string() : "holds no macros as the program writes them";
 }

@@ -16,6 +16,7 @@ enum class MacroFileKind { Group, SingleMacro };
 // Reads the file at `path` once into `bytes` (never more than one byte past the
 // limit) and checks those bytes: an import writes exactly what was checked, whatever
 // happens to the file meanwhile. Empty when they are a macro file of that kind, else
-// why not, in words for the user ("it is empty", "it is larger than 1 MiB", "it holds
-// no macros").
+// why not, in the words that follow the file's name ("is empty", "is larger than
+// 1 MiB", "cannot be read: Permission denied", "holds no macros as the program writes
+// them").
 std::string ReadMacroFile(const std::string& path, MacroFileKind kind, std::string& bytes);

@@ -129,17 +129,29 @@ std::string ListDamage(const ini::ParsedText& list, std::array<std::string, kMax
 }
 
 // What reading the file of a group would give, without blocking on a FIFO or a device
-// in its place.
-platform::PlainFileRead ProbeGroupFile(const std::string& name) {
-  return platform::ProbePlainFile(g_macroDir + name + ".dat", kMaxMacroFileBytes);
+// in its place; `error` the system's reason of an unreadable one.
+platform::PlainFileRead ProbeGroupFile(const std::string& name, int& error) {
+  return platform::ProbePlainFile(g_macroDir + name + ".dat", kMaxMacroFileBytes, platform::LinkUse::Follow, &error);
 }
 
-// A group file that is there but cannot be one (a folder, a FIFO, a device) is named,
-// once per load, rather than left out without a word.
-void NoteUnusableGroupFile(const std::string& name, platform::PlainFileRead result,
-                           std::vector<std::string>& notes) {
-  const std::string text = FileReadFailure(g_macroDir + name + ".dat", result) + ", so its group is not listed";
+// Group files a load named as there but unusable; reading one of them later (the
+// current group at start) does not name it a second time. Guarded by g_libraryLock.
+std::vector<std::string> g_namedGroupFiles;
+
+void NoteOnce(const std::string& text, std::vector<std::string>& notes) {
   if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(text);
+}
+
+// A group file that is there but cannot be used now (no read permission, a folder or a
+// FIFO in its place, larger than a group file can be, an I/O error) keeps its group
+// listed: buttons refer to the groups by their place, and the file may be readable
+// again at the next start. It is named, once per load, with why.
+void NoteUnusableGroupFile(const std::string& name, platform::PlainFileRead result, int error,
+                           std::vector<std::string>& notes, std::vector<std::string>& named) {
+  const std::string path = g_macroDir + name + ".dat";
+  NoteOnce(FileReadFailure(path, result, error, kMaxMacroFileBytes) + "; its group stays listed without its macros",
+           notes);
+  named.push_back(path);
 }
 
 // How many of the folder's group files a recovered list holds, in words.
@@ -152,10 +164,11 @@ std::string ListedGroupsText(int listed, int found) {
 }
 
 // The groups of a damaged list: those of its names that still lead to a group file, in
-// their order, then the other group files of the folder by name; at most 12. `found`
-// counts every group file seen, listed or not.
+// their order, then the other group files of the folder by name; at most 12. A group
+// file that cannot be used now is listed too, and named. `found` counts every group
+// file seen, listed or not.
 int RecoverGroups(const ini::ParsedText* list, std::array<std::string, kMaxMacroGroups>& names, int& found,
-                  std::vector<std::string>& notes) {
+                  std::vector<std::string>& notes, std::vector<std::string>& named) {
   std::vector<std::string> candidates;
   if (list != nullptr) {
     for (int i = 0; i < kMaxMacroGroups; ++i)
@@ -176,14 +189,13 @@ int RecoverGroups(const ini::ParsedText* list, std::array<std::string, kMaxMacro
     // Only plain names: none leads out of the folder.
     if (!IsUsableGroupName(name) || std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
     seen.push_back(name);
-    const platform::PlainFileRead result = ProbeGroupFile(name);
+    int why = 0;
+    const platform::PlainFileRead result = ProbeGroupFile(name, why);
     if (result == platform::PlainFileRead::Missing) continue;
-    if (result != platform::PlainFileRead::Read) {
-      NoteUnusableGroupFile(name, result, notes);
-      continue;
-    }
     ++found;
-    if (listed.size() < kMaxMacroGroups) listed.push_back(name);
+    if (listed.size() >= kMaxMacroGroups) continue;
+    listed.push_back(name);
+    if (result != platform::PlainFileRead::Read) NoteUnusableGroupFile(name, result, why, notes, named);
   }
   names = {};
   std::copy(listed.begin(), listed.end(), names.begin());
@@ -246,7 +258,9 @@ std::string GroupFilePath(int g) {
 void LoadMacroGroups() {
   const std::string list = ListFilePath();
   std::string bytes;
-  const platform::PlainFileRead read = platform::ReadPlainFile(list, kMaxListFileBytes, bytes);
+  int error = 0;
+  const platform::PlainFileRead read =
+      platform::ReadPlainFile(list, kMaxListFileBytes, bytes, platform::LinkUse::Follow, &error);
   if (read == platform::PlainFileRead::Missing) ReportMissingFile(list);
 
   std::array<std::string, kMaxMacroGroups> names;
@@ -258,26 +272,28 @@ void LoadMacroGroups() {
     const std::string why = ListDamage(*parsed, names, count);
     if (!why.empty()) damage = "is damaged (" + why + ")";
   } else if (read != platform::PlainFileRead::Missing) {
-    damage = platform::PlainFileReadText(read);
+    damage = platform::PlainFileReadText(read, error, kMaxListFileBytes);
   }
 
-  std::vector<std::string> notes;
+  std::vector<std::string> notes, named;
   const bool broken = !damage.empty();
   int found = 0;
   bool dropped = false;
   if (broken) {
-    count = RecoverGroups(parsed ? &*parsed : nullptr, names, found, notes);
+    count = RecoverGroups(parsed ? &*parsed : nullptr, names, found, notes, named);
   } else {
-    // Groups whose file is gone are dropped; so are those whose file cannot be one,
-    // with a word.
+    // Only a group whose file does not exist is dropped from the list, with a word; one
+    // whose file cannot be used now stays (NoteUnusableGroupFile).
     int i = 0;
     while (i < count) {
-      const platform::PlainFileRead result = ProbeGroupFile(names[i]);
-      if (result == platform::PlainFileRead::Read) {
+      int why = 0;
+      const platform::PlainFileRead result = ProbeGroupFile(names[i], why);
+      if (result != platform::PlainFileRead::Missing) {
+        if (result != platform::PlainFileRead::Read) NoteUnusableGroupFile(names[i], result, why, notes, named);
         ++i;
         continue;
       }
-      if (result != platform::PlainFileRead::Missing) NoteUnusableGroupFile(names[i], result, notes);
+      NoteOnce(g_macroDir + names[i] + ".dat is missing; its group is no longer listed", notes);
       for (int k = i; k + 1 < count; ++k) names[k] = names[k + 1];
       names[count - 1].clear();
       --count;
@@ -290,6 +306,7 @@ void LoadMacroGroups() {
     g_groupNames = names;
     g_groupCount = count;
     if (count > 0) g_curGroup = 0;
+    g_namedGroupFiles = named;
   }
   if (broken) {
     // The damaged list stays beside the new one; without that it is not overwritten.
@@ -313,7 +330,14 @@ bool LoadMacroGroup(int g, bool read) {
     }
     return false;
   }
-  if (read) ReadMacroGroupFile(path);
+  if (read) {
+    bool named;
+    {
+      std::lock_guard<std::mutex> guard(g_libraryLock);
+      named = std::find(g_namedGroupFiles.begin(), g_namedGroupFiles.end(), path) != g_namedGroupFiles.end();
+    }
+    ReadMacroGroupFile(path, !named);
+  }
   return true;
 }
 
@@ -322,7 +346,7 @@ void SelectCurrentGroup() {
   if (g_pageHooks.refreshPage) g_pageHooks.refreshPage();
 }
 
-void SaveMacroGroups() {
+bool SaveMacroGroups() {
   const std::string list = ListFilePath();
   std::array<std::string, kMaxMacroGroups> names;
   int count;
@@ -337,7 +361,7 @@ void SaveMacroGroups() {
   for (int i = 0; i < kMaxMacroGroups; ++i) {
     batch.WriteString(kNameSection, std::to_string(i), i < count ? names[i] : std::string());
   }
-  CommitOrReport(batch);
+  return CommitOrReport(batch);
 }
 
 void LoadAllMacroNames() {

@@ -81,13 +81,15 @@ const MacroPageHooks& MacroPage();
 // ---- Loading and listing ------------------------------------------------------------------
 
 // Reads macroGrp.ini into g_groupCount and g_groupNames; listed groups without a file
-// are dropped and the list file is rewritten, and so are those whose file is no plain
-// file (a folder, a FIFO, a device), which are named. A missing list file shows TipText
+// are dropped, named, and the list file is rewritten. A group whose file is there but
+// cannot be used now (no read permission, no plain file, larger than 1 MiB, an I/O
+// error) stays listed, since buttons refer to groups by their place, and is named with
+// why; the list is not rewritten for it. A missing list file shows TipText
 // entry 5 and leaves an empty library. A damaged one (no plain file, larger than
 // 64 KiB, a count that is no number from 0 to 12, a counted name missing, as in a cut
 // file, one that is no plain group name or that repeats another) is kept aside
 // (macroGrp.ini.broken-<date>-<time>); the group files of the folder are listed
-// instead (its names that still lead to a file first, then the others by name). What
+// instead (its names that still lead to something first, then the others by name). What
 // a load has to say goes to standard error and into one warning box, each file named.
 void LoadMacroGroups();
 // Whether the file of group g exists; when it does and `read` is set, its records are
@@ -98,8 +100,8 @@ bool LoadMacroGroup(int g, bool read);
 // Loads the current group (when there is one) and lets the macro page refresh.
 void SelectCurrentGroup();
 // Writes macroGrp.ini from g_groupCount and g_groupNames (keys from the count to "11"
-// empty).
-void SaveMacroGroups();
+// empty). A failure is reported (TipText 6 with the file's name); false then.
+bool SaveMacroGroups();
 // Fills g_groupMacroCounts and g_macroNames from the group files.
 void LoadAllMacroNames();
 // Rebuilds g_macroListRows and tells the macro page.

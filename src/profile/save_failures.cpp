@@ -25,6 +25,11 @@ bool CommitOrReport(ini::Batch& batch) {
   return ReportUnlessSaved(batch.Commit(), batch.File());
 }
 
+void ReportRefusedImport(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "ovk-dovaru: %s %s, so it is not imported\n", file.c_str(), why.c_str());
+  ShowTipWarning(kTipOperationFailed, {}, " (" + file + " " + why + ")");
+}
+
 bool ReportUnlessSaved(bool saved, const std::string& file) {
   if (!saved) ReportSaveFailure(file);
   return saved;

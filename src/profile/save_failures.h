@@ -18,3 +18,8 @@ bool CommitOrReport(ini::Batch& batch);
 
 // ReportSaveFailure when `saved` is false; returns `saved`.
 bool ReportUnlessSaved(bool saved, const std::string& file);
+
+// Reports that the file chosen for an import is refused and why, in the words that
+// follow its name ("is empty"): the box shows TipText 6 followed by the file and why,
+// standard error the same.
+void ReportRefusedImport(const std::string& file, const std::string& why);

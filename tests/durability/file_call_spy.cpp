@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <mutex>
@@ -18,9 +19,15 @@ struct Armed {
   std::function<void()> action;
 };
 
+struct Failing {
+  std::string what, part;
+  int error;
+};
+
 std::mutex g_lock;
 std::vector<Call> g_calls;
 std::vector<Armed> g_armed;
+std::vector<Failing> g_failing;
 thread_local bool g_inside = false;  // the spy's own calls are not recorded
 
 template <typename F>
@@ -67,6 +74,26 @@ void Seen(const std::string& what, const std::string& path, int fd) {
   g_inside = false;
 }
 
+// The error the call is to fail with (0: it goes ahead), taken once.
+int FailureFor(const std::string& what, const std::string& path) {
+  if (g_inside) return 0;
+  std::lock_guard guard(g_lock);
+  for (auto it = g_failing.begin(); it != g_failing.end(); ++it) {
+    if (it->what == what && path.find(it->part) != std::string::npos) {
+      const int error = it->error;
+      g_failing.erase(it);
+      return error;
+    }
+  }
+  return 0;
+}
+
+// -1 with errno set when the call is to fail.
+int Failed(int error) {
+  errno = error;
+  return -1;
+}
+
 int OpenWith(const char* path, int flags, va_list args) {
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
   Seen("open", path, -1);
@@ -79,6 +106,7 @@ void Reset() {
   std::lock_guard guard(g_lock);
   g_calls.clear();
   g_armed.clear();
+  g_failing.clear();
 }
 
 std::vector<Call> Calls() {
@@ -89,6 +117,11 @@ std::vector<Call> Calls() {
 void Arm(const std::string& what, const std::string& part, std::function<void()> action) {
   std::lock_guard guard(g_lock);
   g_armed.push_back({what, part, std::move(action)});
+}
+
+void Fail(const std::string& what, const std::string& part, int error) {
+  std::lock_guard guard(g_lock);
+  g_failing.push_back({what, part, error});
 }
 
 }  // namespace spy
@@ -107,22 +140,26 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int fsync(int fd) {
+  if (const int error = spy::FailureFor("fsync", spy::PathOfDescriptor(fd))) return spy::Failed(error);
   spy::Seen("fsync", spy::PathOfDescriptor(fd), fd);
   return spy::Real<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd) {
+  if (const int error = spy::FailureFor("fdatasync", spy::PathOfDescriptor(fd))) return spy::Failed(error);
   spy::Seen("fdatasync", spy::PathOfDescriptor(fd), fd);
   return spy::Real<int (*)(int)>("fdatasync")(fd);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (const int error = spy::FailureFor("rename", spy::PathAt(toFolder, to))) return spy::Failed(error);
   const int done = spy::Real<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder, to);
   if (done == 0) spy::Seen("rename", spy::PathAt(toFolder, to), -1);
   return done;
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  if (const int error = spy::FailureFor("rename", spy::PathAt(toFolder, to))) return spy::Failed(error);
   const int done = spy::Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
       fromFolder, from, toFolder, to, flags);
   if (done == 0) spy::Seen("rename", spy::PathAt(toFolder, to), -1);

@@ -27,4 +27,9 @@ std::vector<Call> Calls();
 // (a rename: just after it).
 void Arm(const std::string& what, const std::string& part, std::function<void()> action);
 
+// Makes the next call `what` ("fsync", "fdatasync", "rename") on a path that contains
+// `part` fail with `error` (ENOSPC: the disk is full) without doing anything, as the
+// system would.
+void Fail(const std::string& what, const std::string& part, int error);
+
 }  // namespace spy

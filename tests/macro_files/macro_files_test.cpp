@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,9 +13,11 @@
 #include "keys/language.h"
 #include "platform/ini_file.h"
 #include "profile/core_hooks.h"
+#include "profile/damaged_files.h"
 #include "profile/macro_library.h"
 #include "profile/macro_text.h"
 #include "profile/paths.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace fs = std::filesystem;
 
@@ -347,6 +352,65 @@ TEST_F(MacroFilesTest, MissingGunFileShowsTheMessageAndChangesNothing) {
   for (const WarningRequest& w : warnings_) {
     EXPECT_EQ(w.tipEntry, -1);
     EXPECT_EQ(w.text, "Can't find the PUBG file. (" + GunPresetPath() + ")");
+  }
+}
+
+// A gun preset file that cannot be read (larger than any, or without read permission
+// for this user) is named with why, on standard error and in the one box of the start's
+// files; it gives no presets, and no preset is written into it.
+TEST_F(MacroFilesTest, AGunPresetFileThatCannotBeReadIsNamedAndLeftAlone) {
+  std::vector<std::string> records;
+  for (int i = 0; i < 3; ++i) records.push_back(EncodeMacroRecord(Sample("gun" + std::to_string(i))));
+  const std::string sound = GroupFileText(3, records, 3);
+  const std::string large = sound + ";" + std::string(std::size_t{1} << 20, '-') + "\n";
+  WriteText(GunPresetPath(), large);
+  WriteText(ConstMacroPath(), large);
+  g_gunNames.fill("old");
+  g_gunMacroCount = 5;
+  ::testing::internal::CaptureStderr();
+  {
+    DamagedFilesInOneBox oneBox;
+    LoadConstMacroFile(ConstMacroPath());
+    LoadGunPresets();
+    EXPECT_TRUE(warnings_.empty()) << "said once the loads are done";
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_gunMacroCount, 0);
+  EXPECT_EQ(g_gunNames[0], "");
+  ASSERT_EQ(warnings_.size(), 1u);
+  for (const std::string& file : {ConstMacroPath(), GunPresetPath()}) {
+    EXPECT_NE(warnings_[0].text.find(file + " is larger than 1 MiB"), std::string::npos) << warnings_[0].text;
+    EXPECT_NE(said.find(file + " is larger than 1 MiB"), std::string::npos) << said;
+  }
+
+  warnings_.clear();
+  g_gunMacros[0] = Sample("AKM");
+  ExportGunMacro(0, 7);
+  EXPECT_TRUE(Slurp(GunPresetPath()) == large) << "the file was written";
+  EXPECT_EQ(g_gunMacros[0], Sample("AKM"));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].text.find(GunPresetPath()), std::string::npos) << warnings_[0].text;
+
+  // Another user's copy that this one may not read.
+  WriteText(GunPresetPath(), sound);
+  ASSERT_EQ(::chmod(GunPresetPath().c_str(), 0600), 0);
+  const auto check = [&]() -> std::string {
+    ini::ClearCache();
+    warnings_.clear();
+    g_gunMacroCount = 5;
+    LoadGunPresets();
+    const std::string named = GunPresetPath() + " cannot be read: Permission denied";
+    if (g_gunMacroCount != 0) return "presets were loaded";
+    if (warnings_.size() != 1 || warnings_[0].text.find(named) == std::string::npos)
+      return "not named: " + (warnings_.empty() ? std::string("nothing said") : warnings_[0].text);
+    return {};
+  };
+  if (::geteuid() == 0) {
+    EXPECT_EQ(testsupport::RunAsNobody(check), "");
+  } else {
+    ::chmod(GunPresetPath().c_str(), 0);
+    EXPECT_EQ(check(), "");
+    ::chmod(GunPresetPath().c_str(), 0600);
   }
 }
 

@@ -1,7 +1,10 @@
 // The commands of the macro page on real library trees.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "library_fixture.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace {
 
@@ -214,6 +217,95 @@ TEST_F(GroupCommandsTest, DeleteMacroRefusesGroupRowsAndWaitsForRecording) {
   g_macroListRow = RowOf("b0");
   OnDeleteMacro();
   EXPECT_EQ(FileMacroNames(g_macroDir + "B.dat"), std::vector<std::string>{"b0"});
+}
+
+// ---- a group whose file cannot be read ------------------------------------------------------
+
+// A listed group whose file cannot be read (larger than any group file here) is never
+// written from the records that could not be loaded: neither a new nor an imported
+// macro goes into it, nor is it exported; each refusal names the file. Readable again,
+// it is loaded before a macro goes into it.
+TEST_F(GroupCommandsTest, AGroupWhoseFileCannotBeReadIsNeverWrittenFromEmptyRecords) {
+  ThreeGroups();
+  const std::string file = g_macroDir + "B.dat";
+  const std::string sound = ReadText(file);
+  const std::string large = sound + ";" + std::string(1 << 20, '-') + "\n";
+  WriteText(file, large);
+  std::vector<std::string> told;
+  SetWarningHandler([&](const WarningRequest& r) { told.push_back(r.text); });
+  LoadAndExpand();
+  ASSERT_EQ(GroupNames(), (std::vector<std::string>{"A", "B", "C"}));
+  told.clear();
+  const std::string outside = (root / "shared").string();
+  WriteText(outside + ".sdat", "");
+  ini::WriteString(outside + ".sdat", "Macros", "Macro", EncodeMacroRecord(Named("imported")));
+
+  OnNewMacro(RowOf("B"));
+  OnImportMacro(RowOf("B"), Choose(outside + ".sdat"));
+  OnExportMacroGroup(Choose(outside + ".dat"));
+  // Readable again but not loaded since: the records in memory are still not its own.
+  WriteText(file, sound + "\n");
+  const std::string readable = ReadText(file);
+  g_curGroup = 1;
+  SaveMacroEntry(file, 0);
+
+  ASSERT_EQ(told.size(), 4u);
+  for (const std::string& text : told) EXPECT_NE(text.find("The operation failed ("), std::string::npos) << text;
+  EXPECT_NE(told[0].find(file), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find(file), std::string::npos) << told[1];
+  EXPECT_NE(told[2].find(outside + ".dat"), std::string::npos) << told[2];
+  EXPECT_NE(told[3].find(file), std::string::npos) << told[3];
+  EXPECT_TRUE(ReadText(file) == readable) << "the file was written";
+  EXPECT_FALSE(fs::exists(outside + ".dat"));
+  EXPECT_EQ(g_groupMacroCount, 0);
+  EXPECT_EQ(g_groupMacroCounts[1], 0);
+
+  // A new macro now loads the group first.
+  OnNewMacro(RowOf("B"));
+  EXPECT_EQ(FileMacroNames(file), (std::vector<std::string>{"b0", "Macro"}));
+}
+
+// A group file another user left without read permission for this one (copied in with
+// sudo) stays listed and is named once at start, with why; no new macro replaces it,
+// although the folder is the user's.
+TEST_F(GroupCommandsTest, AGroupFileWithoutReadPermissionIsNamedOnceAndNotReplaced) {
+  WriteLibrary(g_macroDir, Groups{{"Sudo", std::vector<std::string>{"s0", "s1"}}, {"A", std::vector<std::string>{"a0"}}});
+  const std::string file = g_macroDir + "Sudo.dat";
+  const std::string bytes = ReadText(file);
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  const auto check = [&]() -> std::string {
+    ini::ClearCache();
+    std::vector<std::string> told;
+    SetWarningHandler([&](const WarningRequest& r) { told.push_back(r.text); });
+    std::string wrong;
+    LoadAndExpand();  // group 0, Sudo, is the one loaded
+    if (GroupNames() != std::vector<std::string>{"Sudo", "A"}) wrong += "Sudo is no longer listed; ";
+    const std::string named = file + " cannot be read: Permission denied";
+    const auto once = [](const std::string& text, const std::string& part) {
+      const std::size_t at = text.find(part);
+      return at != std::string::npos && text.find(part, at + 1) == std::string::npos;
+    };
+    if (told.size() != 1 || !once(told[0], named))
+      wrong += "not named once at start: " + (told.empty() ? std::string("nothing") : told[0]) + "; ";
+    told.clear();
+    OnNewMacro(RowOf("Sudo"));
+    if (told.size() != 1 || told[0].find(file) == std::string::npos) wrong += "the refused macro was not named; ";
+    if (g_groupMacroCount != 0) wrong += "a macro that was not saved is shown; ";
+    return wrong;
+  };
+  std::string wrong;
+  if (::geteuid() == 0) {
+    // The folder and the other files are the user's; the group file is root's.
+    for (const std::string& mine : {g_macroDir, g_macroDir + "macroGrp.ini", g_macroDir + "A.dat"})
+      ASSERT_EQ(::chown(mine.c_str(), testsupport::kNobody, testsupport::kNobody), 0) << mine;
+    wrong = testsupport::RunAsNobody(check);
+  } else {
+    ::chmod(file.c_str(), 0);
+    wrong = check();
+    ::chmod(file.c_str(), 0600);
+  }
+  EXPECT_EQ(wrong, "");
+  EXPECT_TRUE(ReadText(file) == bytes) << "the file was replaced";
 }
 
 // ---- reset ---------------------------------------------------------------------------------

@@ -234,12 +234,19 @@ TEST_F(ImportExportTest, ImportsRefuseWhatIsNoMacroFileNamingItAndCopyNothing) {
   for (const char* name : {"Garbage.sdat", "Empty.sdat", "Huge.sdat"})
     OnImportMacro(MacroListGroupRow(1), Choose(outside + name));
 
-  ASSERT_EQ(told.size(), 9u);
-  const char* named[] = {"Garbage.dat", "Garbage.dat", "Empty.dat", "Empty.dat", "Huge.dat", "Huge.dat",
-                         "Garbage.sdat", "Empty.sdat", "Huge.sdat"};
+  // Each refusal names the file and says why.
+  fs::create_directory(outside + "Folder.dat");
+  OnImportMacroGroup(Choose(outside + "Folder.dat"));
+  ASSERT_EQ(told.size(), 10u);
+  const std::string noMacros = " holds no macros as the program writes them";
+  const std::pair<const char*, std::string> named[] = {
+      {"Garbage.dat", noMacros},         {"Garbage.dat", noMacros},          {"Empty.dat", " is empty"},
+      {"Empty.dat", " is empty"},        {"Huge.dat", " is larger than 1 MiB"}, {"Huge.dat", " is larger than 1 MiB"},
+      {"Garbage.sdat", noMacros},        {"Empty.sdat", " is empty"},        {"Huge.sdat", " is larger than 1 MiB"},
+      {"Folder.dat", " is not a plain file"}};
   for (std::size_t i = 0; i < told.size(); ++i) {
     EXPECT_EQ(tips[i], 6);
-    EXPECT_NE(told[i].find(outside + named[i]), std::string::npos) << told[i];
+    EXPECT_NE(told[i].find("(" + outside + named[i].first + named[i].second + ")"), std::string::npos) << told[i];
   }
   EXPECT_EQ(GroupNames(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A", "B"}));
@@ -247,7 +254,7 @@ TEST_F(ImportExportTest, ImportsRefuseWhatIsNoMacroFileNamingItAndCopyNothing) {
     const std::string file = entry.path().filename().string();
     EXPECT_TRUE(file == "A.dat" || file == "B.dat" || file == "macroGrp.ini") << file;
   }
-  EXPECT_EQ(ReadText(g_macroDir + "B.dat"), b);
+  EXPECT_TRUE(ReadText(g_macroDir + "B.dat") == b);
   EXPECT_EQ(LoadedMacroNames(), std::vector<std::string>{"b0"});
 }
 

@@ -68,17 +68,25 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST_F(LibraryTest, ListedGroupsWithoutAFileAreDroppedAndTheListRewritten) {
+// A listed group whose file is gone is dropped, and the user learns which file it was.
+TEST_F(LibraryTest, ListedGroupsWithoutAFileAreDroppedNamedAndTheListRewritten) {
   WriteLibrary(g_macroDir, Groups{{"A", std::vector<std::string>{"a1"}},
                                   {"B", std::nullopt},
                                   {"C", std::vector<std::string>{"c1", "c2"}}});
+  std::vector<std::string> told;
+  SetWarningHandler([&](const WarningRequest& r) { told.push_back(r.text); });
+  ::testing::internal::CaptureStderr();
   LoadMacroGroups();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(GroupNames(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A", "C"}));
   const std::string list = g_macroDir + "macroGrp.ini";
   EXPECT_TRUE(ini::SectionKeys(list, "MACRO_GROUP_NAME").size() == 12);
   EXPECT_EQ(ini::ReadString(list, "MACRO_GROUP_NAME", "2", 60), "");
-  EXPECT_TRUE(tips.empty());
+  const std::string named = g_macroDir + "B.dat is missing";
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(Occurrences(told[0], named), 1u) << told[0];
+  EXPECT_EQ(Occurrences(said, named), 1u) << said;
 }
 
 TEST_F(LibraryTest, NamesThatLeadOutOfTheFolderOrRepeatAGroupAreDropped) {
@@ -215,40 +223,68 @@ TEST_F(LibraryTest, AListOfNamesThatAreNoGroupFilesIsKeptAsideAndTheFolderListed
   }
 }
 
-// A group file that is a folder, a FIFO or a link to a device cannot be loaded: its
-// group is left out, and each such file is named, all in one box, whether the list is
-// sound or damaged. No read waits on the FIFO.
-TEST_F(LibraryTest, GroupFilesThatAreNoPlainFilesAreNamedInOneBox) {
+// A group file that is there but cannot be used now (a folder, a FIFO, a link to a
+// device, larger than any group file) keeps its group listed in its place, so that the
+// groups after it keep theirs (buttons name library macros by group position), and is
+// named with why, all in one box with a missing group file, whether the list is sound
+// or damaged. A sound list is rewritten only for the missing one. No read waits on the
+// FIFO, and a file readable again brings its macros back.
+TEST_F(LibraryTest, GroupFilesThatCannotBeUsedStayListedAndAreNamedInOneBox) {
   const std::string list = g_macroDir + "macroGrp.ini";
   WriteLibrary(g_macroDir, Groups{{"Folder", std::nullopt},
                                   {"Clicks", std::vector<std::string>{"c"}},
                                   {"Pipe", std::nullopt},
-                                  {"Zero", std::nullopt}});
+                                  {"Gone", std::nullopt},
+                                  {"Zero", std::nullopt},
+                                  {"Big", std::vector<std::string>{"b1", "b2"}},
+                                  {"Last", std::vector<std::string>{"l"}}});
   fs::create_directory(g_macroDir + "Folder.dat");
   ASSERT_EQ(::mkfifo((g_macroDir + "Pipe.dat").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", g_macroDir + "Zero.dat");
+  const std::string big = ReadText(g_macroDir + "Big.dat");
+  WriteText(g_macroDir + "Big.dat", big + ";" + std::string(1 << 20, '-') + "\n");
   std::vector<std::string> told;
   SetWarningHandler([&](const WarningRequest& r) { told.push_back(r.text); });
+  const std::vector<std::string> listed{"Folder", "Clicks", "Pipe", "Zero", "Big", "Last"};
+  const std::pair<const char*, const char*> unusable[] = {
+      {"Folder.dat", " is not a plain file"}, {"Pipe.dat", " is not a plain file"},
+      {"Zero.dat", " is not a plain file"}, {"Big.dat", " is larger than 1 MiB"}};
 
-  for (const bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "damaged list" : "sound list");
-    if (damaged) WriteText(list, "[MACRO_GROUP_NUM]\nmacGrpNum=x\n");
+  for (const int start : {0, 1, 2}) {
+    SCOPED_TRACE(start == 0 ? "sound list" : start == 1 ? "the list rewritten" : "damaged list");
+    if (start == 2) WriteText(list, "[MACRO_GROUP_NUM]\nmacGrpNum=x\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(list.c_str(), &before), 0);
     told.clear();
     ::testing::internal::CaptureStderr();
     LoadAndExpand();
     const std::string said = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(GroupNames(), std::vector<std::string>{"Clicks"});
-    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Clicks"});
+    // The damaged list's recovery lists the folder by name.
+    const std::vector<std::string> expected =
+        start == 2 ? std::vector<std::string>{"Big", "Clicks", "Folder", "Last", "Pipe", "Zero"} : listed;
+    EXPECT_EQ(GroupNames(), expected);
+    EXPECT_EQ(ListedNames(), expected);
+    EXPECT_EQ(GroupFilePath(start == 2 ? 3 : 5), g_macroDir + "Last.dat");
     ASSERT_EQ(told.size(), 1u);
-    for (const char* name : {"Folder.dat", "Pipe.dat", "Zero.dat"}) {
-      const std::string named = g_macroDir + name + " is not a plain file";
+    for (const auto& [name, why] : unusable) {
+      const std::string named = g_macroDir + name + why;
       EXPECT_EQ(Occurrences(told[0], named), 1u) << told[0];
       EXPECT_EQ(Occurrences(said, named), 1u) << said;
     }
-    EXPECT_EQ(Occurrences(told[0], list), damaged ? 1u : 0u) << told[0];
-    EXPECT_EQ(KeptLists(g_macroDir).size(), damaged ? 1u : 0u);
+    EXPECT_EQ(Occurrences(told[0], g_macroDir + "Gone.dat is missing"), start == 0 ? 1u : 0u) << told[0];
+    EXPECT_EQ(Occurrences(told[0], list), start == 2 ? 1u : 0u) << told[0];
+    struct stat after {};
+    ASSERT_EQ(::stat(list.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, start != 1) << "the list is rewritten only for the missing group";
+    EXPECT_EQ(g_groupMacroCounts[start == 2 ? 0 : 4], 0);
   }
+
+  // Readable again: the group has its macros.
+  WriteText(g_macroDir + "Big.dat", big);
+  LoadAndExpand();
+  EXPECT_EQ(g_groupMacroCounts[0], 2);
+  EXPECT_EQ(g_macroNames[0][1], "b2");
 }
 
 TEST_F(LibraryTest, LoadAllMacroNamesReadsCountsAndNames) {
