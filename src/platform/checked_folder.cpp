@@ -40,6 +40,12 @@ bool SyncFolder(int folder) {
   return ::fsync(listing.Get()) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
 
+// What a write whose file (or folder) is in place came to: its folder synced, or why not.
+FileWrite InPlace(int folder, const std::string& folderPath) {
+  if (SyncFolder(folder)) return {};
+  return {{}, Failed(folderPath, errno)};
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -119,9 +125,9 @@ CheckedFolder CheckedFolder::Subfolder(const std::string& name, MissingFolders m
   return CheckedFolder(std::move(fd), path, {}, false);
 }
 
-std::string CheckedFolder::WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
-                                     struct stat* written) const {
-  if (std::string why = NameRefusal(name); !why.empty()) return why;
+FileWrite CheckedFolder::WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
+                                   struct stat* written) const {
+  if (std::string why = NameRefusal(name); !why.empty()) return FileWrite::Failure(why);
   const int folder = fd_.Get();
   struct stat old {};
   const bool replaces = placing == Placing::Replace &&
@@ -131,9 +137,9 @@ std::string CheckedFolder::WriteFile(const std::string& name, const std::functio
   for (int n = 0; n < kTemporaryNameTries && !out; ++n) {
     temp = TemporaryName(name);
     out.Reset(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
-    if (!out && errno != EEXIST) return Failed(PathOf(name), errno);
+    if (!out && errno != EEXIST) return FileWrite::Failure(Failed(PathOf(name), errno));
   }
-  if (!out) return Failed(PathOf(name), EEXIST);
+  if (!out) return FileWrite::Failure(Failed(PathOf(name), EEXIST));
   struct stat st {};
   bool ok = ::fchmod(out.Get(), replaces ? (old.st_mode & 07777) : kPrivateFileMode) == 0 && fill(out.Get()) &&
             ::fdatasync(out.Get()) == 0 && ::fstat(out.Get(), &st) == 0;
@@ -157,22 +163,21 @@ std::string CheckedFolder::WriteFile(const std::string& name, const std::functio
   }
   if (!ok || linked) ::unlinkat(folder, temp.c_str(), 0);
   if (!ok && error == EEXIST && placing == Placing::KeepExisting) return {};  // made first elsewhere: theirs stays
-  if (!ok) return Failed(PathOf(name), error);
-  if (!SyncFolder(folder)) return Failed(PathOf(name), errno);
+  if (!ok) return FileWrite::Failure(Failed(PathOf(name), error));
   if (written != nullptr) *written = st;  // a rename keeps the inode, size and times
-  return {};
+  return InPlace(folder, path_);
 }
 
-std::string CheckedFolder::ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
-                                       struct stat* written) const {
+FileWrite CheckedFolder::ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
+                                     struct stat* written) const {
   return WriteFile(name, fill, Placing::Replace, written);
 }
 
-std::string CheckedFolder::CreateFile(const std::string& name, const std::function<bool(int)>& fill) const {
+FileWrite CheckedFolder::CreateFile(const std::string& name, const std::function<bool(int)>& fill) const {
   return WriteFile(name, fill, Placing::KeepExisting, nullptr);
 }
 
-std::string CheckedFolder::ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written) const {
+FileWrite CheckedFolder::ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written) const {
   return ReplaceFile(name, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, written);
 }
 

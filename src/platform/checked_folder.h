@@ -9,12 +9,23 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor.h"
 #include "platform/write_guard.h"
 
 namespace platform {
+
+// What a write came to. The file is in place unless `failure` says why not; in place,
+// it may still lose its new name in a power cut when its folder could not be synced
+// afterwards (`unsynced` says why), though every program sees it now.
+struct FileWrite {
+  std::string failure;
+  std::string unsynced;
+  bool Placed() const { return failure.empty(); }
+  static FileWrite Failure(std::string why) { return {std::move(why), {}}; }
+};
 
 class CheckedFolder {
  public:
@@ -47,15 +58,14 @@ class CheckedFolder {
   // and renamed over it, so `name` is at every moment the old or the new file, and the
   // folder is synced after the rename, so that holds across a power cut. A file that
   // is replaced keeps its permissions; a new one is the user's alone; a link in its
-  // place is replaced, not followed. Empty on success, else why not; `written`
-  // receives what the new file is.
-  std::string ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
-                          struct stat* written = nullptr) const;
-  std::string ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written = nullptr) const;
+  // place is replaced, not followed. `written` receives what the new file is.
+  FileWrite ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
+                        struct stat* written = nullptr) const;
+  FileWrite ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written = nullptr) const;
   // Makes `name` as ReplaceFile does, only when nothing is there: of two programs
   // making it at once one wins and the other keeps that file, never
   // half of it. Anything already at `name` (a link too) is kept; that is no failure.
-  std::string CreateFile(const std::string& name, const std::function<bool(int)>& fill) const;
+  FileWrite CreateFile(const std::string& name, const std::function<bool(int)>& fill) const;
 
   // Renames `from` to `to` in this folder. Empty on success, else why not.
   std::string Rename(const std::string& from, const std::string& to) const;
@@ -69,8 +79,8 @@ class CheckedFolder {
   CheckedFolder(UniqueFd fd, std::string path, std::string refusal, bool absent);
   std::string NameRefusal(const std::string& name) const;
   enum class Placing { Replace, KeepExisting };
-  std::string WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
-                        struct stat* written) const;
+  FileWrite WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
+                      struct stat* written) const;
 
   UniqueFd fd_;
   std::string path_;

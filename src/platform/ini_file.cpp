@@ -294,6 +294,7 @@ void Refresh(FileEntry& entry, const std::string& path) {
 }
 
 thread_local std::string g_lastWriteError;
+thread_local std::string g_lastWriteWarning;
 
 bool Refuse(std::string reason) {
   g_lastWriteError = std::move(reason);
@@ -345,11 +346,14 @@ bool WriteTarget(const std::string& path, platform::CheckedFolder& folder, std::
 // stamp receives the new file's stamp.
 bool ReplaceFile(const std::string& path, const std::string& bytes, FileStamp& stamp) {
   g_lastWriteError.clear();
+  g_lastWriteWarning.clear();
   platform::CheckedFolder folder;
   std::string name;
   if (!WriteTarget(path, folder, name)) return false;
   struct stat st {};
-  if (std::string why = folder.ReplaceFile(name, bytes, &st); !why.empty()) return Refuse(why);
+  const platform::FileWrite write = folder.ReplaceFile(name, bytes, &st);
+  if (!write.Placed()) return Refuse(write.failure);
+  g_lastWriteWarning = write.unsynced;
   stamp = StampFromStat(st);
   return true;
 }
@@ -359,6 +363,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, FileStamp& s
 // not be replaced.
 bool ApplyWrites(const std::string& file, const std::vector<Batch::Write>& writes) {
   g_lastWriteError.clear();
+  g_lastWriteWarning.clear();
   if (writes.empty()) return true;
   auto entry = EntryFor(file);
   std::lock_guard<std::mutex> guard(entry->lock);
@@ -483,6 +488,7 @@ bool Batch::Commit() {
 }
 
 std::string LastWriteError() { return g_lastWriteError; }
+std::string LastWriteWarning() { return g_lastWriteWarning; }
 
 namespace {
 

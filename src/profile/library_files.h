@@ -5,7 +5,9 @@
 // Each of them writes only where platform/write_guard.h accepts the way to the folder
 // (no folder or link of another user on it, no folder that others can write without
 // the sticky bit), and relative to the folder it judged (platform/checked_folder.h);
-// new files are the user's alone (0600), new folders too (0700).
+// new files are the user's alone (0600), new folders too (0700). A file put in place
+// whose folder could not be synced afterwards counts as written, and is told on
+// standard error.
 #pragma once
 
 #include <string>
@@ -16,8 +18,11 @@
 // existing symbolic link is replaced, not followed.
 bool CreateEmptyFile(const std::string& path);
 
-// Replaces `target` by a file holding `bytes`, as CopyFileReplacing does.
-bool WriteFileReplacing(const std::string& target, std::string_view bytes);
+// Replaces `target` by a file holding `bytes`, as CopyFileReplacing does. A file put in
+// place whose folder could not be synced afterwards counts as written; why the folder
+// was not synced goes into `unsynced` when given (empty when it was), else to
+// standard error.
+bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* unsynced = nullptr);
 
 // Creates `target` and copies every file of `source` into it, overwriting, and every
 // sub-folder by the same operation. Symbolic links are never followed out of the

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +77,7 @@ TEST_F(DurableWrites, EveryReplaceAndNewFileSyncsItsFolderAfterTheRename) {
   spy::Reset();
   const platform::CheckedFolder checked = platform::CheckedFolder::Open(folder.string());
   ASSERT_TRUE(checked) << checked.Refusal();
-  ASSERT_EQ(checked.CreateFile("new.dat", [](int fd) { return ::write(fd, "x", 1) == 1; }), "");
+  ASSERT_EQ(checked.CreateFile("new.dat", [](int fd) { return ::write(fd, "x", 1) == 1; }).failure, "");
   ExpectFolderSyncedAfterRenameOf(folder / "new.dat");
 }
 
@@ -122,4 +124,37 @@ TEST_F(DurableWrites, AnImportTakesTheSettingsItCheckedNotWhatTheFileHoldsLater)
   EXPECT_EQ(g_keyFunc[0][0], 1) << "the tables hold what was checked";
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(g_configIniPath).parent_path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+// The folder cannot be synced after config.ini was replaced: the import took the file,
+// and the user learns that, and that a power cut may still bring the old one back.
+TEST_F(DurableWrites, AnImportWhoseFolderCannotBeSyncedSaysSoAndCountsAsTaken) {
+  const std::string factory = ReadAll(MC_SOURCE_DIR "/skins/config/config.ini");
+  WriteAll(g_configIniPath, factory);
+  ini::ClearCache();
+  LoadDeviceDescription();
+  LoadSettingsProfiles(g_configIniPath);
+  std::string chosen = factory;
+  const std::string bright = "LED_BRIGHT=0";
+  chosen.replace(chosen.find(bright), bright.size(), "LED_BRIGHT=5");
+  const fs::path path = root / "chosen.ini";
+  WriteAll(path, chosen);
+  std::vector<std::string> told;
+  SetWarningHandler([&](const WarningRequest& r) { told.push_back(r.text); });
+  const std::string folder = fs::path(g_configIniPath).parent_path().string();
+  // The copy checked beside config.ini is renamed first, then config.ini itself.
+  spy::Arm("rename", g_configIniPath, [] {});
+  spy::Arm("rename", g_configIniPath, [&] { spy::Fail("fsync", folder, EIO, 1); });
+
+  EXPECT_TRUE(ImportSettingsFile(path.string()));
+  EXPECT_TRUE(ReadAll(g_configIniPath) == chosen);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(g_configIniPath), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("could not be synced"), std::string::npos) << told[0];
+  EXPECT_EQ(told[0].find("could not be copied"), std::string::npos) << told[0];
+
+  // A settings save in the same case: saved, not failed.
+  spy::Fail("fsync", folder, EIO, 1);
+  EXPECT_TRUE(ini::WriteString(g_configIniPath, "Init", "CurConfig", "2")) << ini::LastWriteError();
+  EXPECT_EQ(ini::ReadString(g_configIniPath, "Init", "CurConfig", 5), "2");
 }
