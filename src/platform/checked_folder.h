@@ -27,6 +27,10 @@ struct FileWrite {
   static FileWrite Failure(std::string why) { return {std::move(why), {}}; }
 };
 
+// True for "<name>.tmp.<pid>.<hex>", a name the writes here give a file or folder
+// before it is put in place, when process <pid> no longer runs: a leftover.
+bool IsStaleTemporaryName(const std::string& name);
+
 class CheckedFolder {
  public:
   CheckedFolder() = default;
@@ -66,6 +70,12 @@ class CheckedFolder {
   // making it at once one wins and the other keeps that file, never
   // half of it. Anything already at `name` (a link too) is kept; that is no failure.
   FileWrite CreateFile(const std::string& name, const std::function<bool(int)>& fill) const;
+  // Makes the folder `name` (the user's alone) with what `fill` puts into it, only when
+  // nothing is there, as CreateFile makes a file: it is filled under a temporary name
+  // and renamed into place whole, so `name` never holds a part of it, and a folder cut
+  // short (a full disk) is removed and made anew next time. Folders that a writer no
+  // longer running left under a temporary name of `name` are removed first.
+  FileWrite CreateFolder(const std::string& name, const std::function<bool(const CheckedFolder&)>& fill) const;
 
   // Renames `from` to `to` in this folder. Empty on success, else why not.
   std::string Rename(const std::string& from, const std::string& to) const;
@@ -81,6 +91,8 @@ class CheckedFolder {
   enum class Placing { Replace, KeepExisting };
   FileWrite WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
                       struct stat* written) const;
+  // Removes `name` with everything in it; a link is removed, not followed.
+  bool RemoveTree(const std::string& name) const;
 
   UniqueFd fd_;
   std::string path_;

@@ -1,7 +1,6 @@
 #include "platform/ini_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -492,24 +491,6 @@ std::string LastWriteWarning() { return g_lastWriteWarning; }
 
 namespace {
 
-// <file>.tmp.<pid>.<hex> (platform/checked_folder.cpp; older ones end in a decimal
-// counter) whose writer is no longer running.
-bool IsStaleTempName(const std::string& name) {
-  const std::size_t counterDot = name.rfind('.');
-  if (counterDot == std::string::npos || counterDot == 0) return false;
-  const std::size_t pidDot = name.rfind('.', counterDot - 1);
-  if (pidDot == std::string::npos || pidDot < 4 || name.compare(pidDot - 4, 4, ".tmp") != 0) return false;
-  const std::string pid = name.substr(pidDot + 1, counterDot - pidDot - 1);
-  const std::string counter = name.substr(counterDot + 1);
-  auto only = [](const std::string& t, const char* allowed) {
-    return !t.empty() && t.find_first_not_of(allowed) == std::string::npos;
-  };
-  if (!only(pid, "0123456789") || !only(counter, "0123456789abcdef")) return false;
-  const long writer = std::strtol(pid.c_str(), nullptr, 10);
-  // A live writer may belong to another user sharing the tree: EPERM still means alive.
-  return writer != ::getpid() && !(writer > 0 && (::kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM));
-}
-
 int RemoveStaleTempFilesIn(const platform::CheckedFolder& folder) {
   std::vector<std::string> names;
   folder.Names(names);
@@ -520,7 +501,7 @@ int RemoveStaleTempFilesIn(const platform::CheckedFolder& folder) {
     if (S_ISDIR(st.st_mode)) {
       if (const platform::CheckedFolder sub = folder.Subfolder(name, platform::MissingFolders::Refuse))
         removed += RemoveStaleTempFilesIn(sub);
-    } else if (S_ISREG(st.st_mode) && IsStaleTempName(name) && folder.Remove(name).empty()) {
+    } else if (S_ISREG(st.st_mode) && platform::IsStaleTemporaryName(name) && folder.Remove(name).empty()) {
       ++removed;
     }
   }

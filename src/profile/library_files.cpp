@@ -191,6 +191,15 @@ bool CopyFileIfMissing(const std::string& source, const std::string& target) {
          Placed(folder.CreateFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); }), target);
 }
 
+bool CopyFolderIfMissing(const std::string& source, const std::string& target) {
+  const auto [folderPath, name] = FolderAndName(target);
+  const CheckedFolder folder = CheckedFolder::Make(folderPath);
+  const std::string root = Resolved(source);
+  if (!folder || root.empty()) return false;
+  const auto fill = [&](const CheckedFolder& made) { return CopyFolderInside(source, made, root); };
+  return Placed(folder.CreateFolder(name, fill), target);
+}
+
 bool CopyFolder(const std::string& source, const std::string& target) {
   const CheckedFolder folder = CheckedFolder::Make(target);
   const std::string root = Resolved(source);

@@ -52,6 +52,13 @@ bool CopyFileReplacing(const std::string& source, const std::string& target);
 // keeps that copy. True when `target` holds a file now (this copy or one already there).
 bool CopyFileIfMissing(const std::string& source, const std::string& target);
 
+// Copies the folder `source` (as CopyFolder does) to `target` only when nothing is at
+// `target`, and as a whole: it is filled under a temporary name and renamed into place,
+// so a copy cut short (a full disk, a killed program) leaves no part of it at `target`
+// and is made anew next time; of two programs copying at once the second keeps the
+// first one's folder. True when `target` holds something now.
+bool CopyFolderIfMissing(const std::string& source, const std::string& target);
+
 // True when `name` can stand as one file name inside a folder: not empty, not "." or
 // "..", no '/' or '\\', no control characters, valid UTF-8, at most 255 bytes.
 bool IsPlainFileName(std::string_view name);
