@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
@@ -42,6 +43,16 @@ bool ReportNotTaken(const std::string& source) {
   return false;
 }
 
+// config.ini holds the file, but a power cut may still bring the old one back: the user
+// learns both.
+void ReportTakenNotSynced(const std::string& source, const std::string& why) {
+  const std::string text = g_configIniPath + ": " + source +
+                           " was copied over it, but its folder could not be synced (" + why +
+                           "); a power cut may still bring the old settings back";
+  std::fprintf(stderr, "ovk-dovaru: %s\n", text.c_str());
+  ShowMessageWarning(text);
+}
+
 }  // namespace
 
 bool ImportSettingsFile(const std::string& source) {
@@ -63,7 +74,8 @@ bool ImportSettingsFile(const std::string& source) {
   // The checks read a file: they read the program's own copy of the bytes, beside
   // config.ini, where nobody else writes (a leftover is removed as a stale temporary).
   const std::string staged = g_configIniPath + ".import.tmp." + std::to_string(::getpid()) + ".0";
-  if (!WriteFileReplacing(staged, bytes)) return ReportNotTaken(source);
+  std::string unsynced;  // the staged copy is removed again: its folder need not be synced
+  if (!WriteFileReplacing(staged, bytes, nullptr, &unsynced)) return ReportNotTaken(source);
   if (!IsUsableSettingsFile(staged)) {
     RemoveFile(staged);
     ReportRefusedImport(source, bytes.empty() ? "is empty" : "holds no settings as the program writes them");
@@ -82,8 +94,10 @@ bool ImportSettingsFile(const std::string& source) {
     ShowMessageWarning(source + " " + UnfitSettingsReason(verdict));
     return false;
   }
-  const bool taken = IsSameFile(source, g_configIniPath) || WriteFileReplacing(g_configIniPath, bytes);
+  unsynced.clear();
+  const bool taken = IsSameFile(source, g_configIniPath) || WriteFileReplacing(g_configIniPath, bytes, nullptr, &unsynced);
   RemoveFile(staged);
   if (!taken) return ReportNotTaken(source);
+  if (!unsynced.empty()) ReportTakenNotSynced(source, unsynced);
   return true;
 }

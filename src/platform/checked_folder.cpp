@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -40,12 +42,55 @@ bool SyncFolder(int folder) {
   return ::fsync(listing.Get()) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
 
+// What a write whose file (or folder) is in place came to: its folder synced, or why not.
+FileWrite InPlace(int folder, const std::string& folderPath) {
+  if (SyncFolder(folder)) return {};
+  return {{}, Failed(folderPath, errno)};
+}
+
+// Gives `temp` the name `name` unless something is there: 0 when it did, else the error
+// (EEXIST: something is there). RENAME_NOREPLACE does it in one step. Without it on the
+// file system, a hard link is as exclusive (`linked`: the temporary name then remains,
+// to be removed). Without either (vfat, CIFS without Unix extensions, some FUSE; and a
+// folder never takes a hard link), a plain rename once `name` is seen missing: only in
+// the moment between the two could another program's new file be replaced.
+int PlaceUnlessTaken(int folder, const std::string& temp, const std::string& name, bool& linked) {
+  linked = false;
+  if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0) {
+    linked = true;
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
 }  // namespace
+
+bool IsStaleTemporaryName(const std::string& name) {
+  const std::size_t counterDot = name.rfind('.');
+  if (counterDot == std::string::npos || counterDot == 0) return false;
+  const std::size_t pidDot = name.rfind('.', counterDot - 1);
+  if (pidDot == std::string::npos || pidDot < 4 || name.compare(pidDot - 4, 4, ".tmp") != 0) return false;
+  const std::string pid = name.substr(pidDot + 1, counterDot - pidDot - 1);
+  const std::string counter = name.substr(counterDot + 1);
+  auto only = [](const std::string& t, const char* allowed) {
+    return !t.empty() && t.find_first_not_of(allowed) == std::string::npos;
+  };
+  if (!only(pid, "0123456789") || !only(counter, "0123456789abcdef")) return false;
+  const long writer = std::strtol(pid.c_str(), nullptr, 10);
+  // A live writer may belong to another user sharing the tree: EPERM still means alive.
+  return writer != ::getpid() && !(writer > 0 && (::kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM));
+}
 
 CheckedFolder::CheckedFolder(UniqueFd fd, std::string path, std::string refusal, bool absent)
     : fd_(std::move(fd)),
@@ -119,9 +164,9 @@ CheckedFolder CheckedFolder::Subfolder(const std::string& name, MissingFolders m
   return CheckedFolder(std::move(fd), path, {}, false);
 }
 
-std::string CheckedFolder::WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
-                                     struct stat* written) const {
-  if (std::string why = NameRefusal(name); !why.empty()) return why;
+FileWrite CheckedFolder::WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
+                                   struct stat* written) const {
+  if (std::string why = NameRefusal(name); !why.empty()) return FileWrite::Failure(why);
   const int folder = fd_.Get();
   struct stat old {};
   const bool replaces = placing == Placing::Replace &&
@@ -131,9 +176,9 @@ std::string CheckedFolder::WriteFile(const std::string& name, const std::functio
   for (int n = 0; n < kTemporaryNameTries && !out; ++n) {
     temp = TemporaryName(name);
     out.Reset(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
-    if (!out && errno != EEXIST) return Failed(PathOf(name), errno);
+    if (!out && errno != EEXIST) return FileWrite::Failure(Failed(PathOf(name), errno));
   }
-  if (!out) return Failed(PathOf(name), EEXIST);
+  if (!out) return FileWrite::Failure(Failed(PathOf(name), EEXIST));
   struct stat st {};
   bool ok = ::fchmod(out.Get(), replaces ? (old.st_mode & 07777) : kPrivateFileMode) == 0 && fill(out.Get()) &&
             ::fdatasync(out.Get()) == 0 && ::fstat(out.Get(), &st) == 0;
@@ -146,33 +191,74 @@ std::string CheckedFolder::WriteFile(const std::string& name, const std::functio
   if (ok && placing == Placing::Replace && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
     ok = false;
     error = errno;
-  } else if (ok && placing == Placing::KeepExisting &&
-             ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
-    // Without RENAME_NOREPLACE on this file system, a hard link is just as exclusive.
-    linked = errno == EINVAL && ::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0;
-    if (!linked) {
-      ok = false;
-      error = errno;
-    }
+  } else if (ok && placing == Placing::KeepExisting) {
+    error = PlaceUnlessTaken(folder, temp, name, linked);
+    ok = error == 0;
   }
   if (!ok || linked) ::unlinkat(folder, temp.c_str(), 0);
   if (!ok && error == EEXIST && placing == Placing::KeepExisting) return {};  // made first elsewhere: theirs stays
-  if (!ok) return Failed(PathOf(name), error);
-  if (!SyncFolder(folder)) return Failed(PathOf(name), errno);
+  if (!ok) return FileWrite::Failure(Failed(PathOf(name), error));
   if (written != nullptr) *written = st;  // a rename keeps the inode, size and times
-  return {};
+  return InPlace(folder, path_);
 }
 
-std::string CheckedFolder::ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
-                                       struct stat* written) const {
+FileWrite CheckedFolder::CreateFolder(const std::string& name,
+                                      const std::function<bool(const CheckedFolder&)>& fill) const {
+  if (std::string why = NameRefusal(name); !why.empty()) return FileWrite::Failure(why);
+  std::vector<std::string> names;
+  Names(names);
+  for (const std::string& other : names)
+    if (other.starts_with(name + ".tmp.") && IsStaleTemporaryName(other)) RemoveTree(other);
+  struct stat st {};
+  if (Stat(name, st)) return {};  // anything there is kept
+  const int folder = fd_.Get();
+  std::string temp;
+  bool made = false;
+  for (int n = 0; n < kTemporaryNameTries && !made; ++n) {
+    temp = TemporaryName(name);
+    made = ::mkdirat(folder, temp.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return FileWrite::Failure(Failed(PathOf(name), errno));
+  }
+  if (!made) return FileWrite::Failure(Failed(PathOf(name), EEXIST));
+  const CheckedFolder filling = Subfolder(temp, MissingFolders::Refuse);
+  errno = 0;
+  if (!filling || !fill(filling)) {
+    const std::string why = filling ? Failed(PathOf(name), errno != 0 ? errno : EIO) : filling.Refusal();
+    RemoveTree(temp);
+    return FileWrite::Failure(why);
+  }
+  bool linked = false;
+  const int error = PlaceUnlessTaken(folder, temp, name, linked);
+  if (error != 0) {
+    RemoveTree(temp);
+    if (error == EEXIST) return {};  // made first elsewhere: theirs stays
+    return FileWrite::Failure(Failed(PathOf(name), error));
+  }
+  return InPlace(folder, path_);
+}
+
+bool CheckedFolder::RemoveTree(const std::string& name) const {
+  struct stat st {};
+  if (!Stat(name, st)) return false;
+  if (S_ISDIR(st.st_mode)) {
+    const CheckedFolder inner = Subfolder(name, MissingFolders::Refuse);
+    std::vector<std::string> names;
+    if (inner) inner.Names(names);
+    for (const std::string& entry : names) inner.RemoveTree(entry);
+  }
+  return Remove(name).empty();
+}
+
+FileWrite CheckedFolder::ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
+                                     struct stat* written) const {
   return WriteFile(name, fill, Placing::Replace, written);
 }
 
-std::string CheckedFolder::CreateFile(const std::string& name, const std::function<bool(int)>& fill) const {
+FileWrite CheckedFolder::CreateFile(const std::string& name, const std::function<bool(int)>& fill) const {
   return WriteFile(name, fill, Placing::KeepExisting, nullptr);
 }
 
-std::string CheckedFolder::ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written) const {
+FileWrite CheckedFolder::ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written) const {
   return ReplaceFile(name, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, written);
 }
 

@@ -9,12 +9,27 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor.h"
 #include "platform/write_guard.h"
 
 namespace platform {
+
+// What a write came to. The file is in place unless `failure` says why not; in place,
+// it may still lose its new name in a power cut when its folder could not be synced
+// afterwards (`unsynced` says why), though every program sees it now.
+struct FileWrite {
+  std::string failure;
+  std::string unsynced;
+  bool Placed() const { return failure.empty(); }
+  static FileWrite Failure(std::string why) { return {std::move(why), {}}; }
+};
+
+// True for "<name>.tmp.<pid>.<hex>", a name the writes here give a file or folder
+// before it is put in place, when process <pid> no longer runs: a leftover.
+bool IsStaleTemporaryName(const std::string& name);
 
 class CheckedFolder {
  public:
@@ -47,15 +62,20 @@ class CheckedFolder {
   // and renamed over it, so `name` is at every moment the old or the new file, and the
   // folder is synced after the rename, so that holds across a power cut. A file that
   // is replaced keeps its permissions; a new one is the user's alone; a link in its
-  // place is replaced, not followed. Empty on success, else why not; `written`
-  // receives what the new file is.
-  std::string ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
-                          struct stat* written = nullptr) const;
-  std::string ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written = nullptr) const;
+  // place is replaced, not followed. `written` receives what the new file is.
+  FileWrite ReplaceFile(const std::string& name, const std::function<bool(int)>& fill,
+                        struct stat* written = nullptr) const;
+  FileWrite ReplaceFile(const std::string& name, std::string_view bytes, struct stat* written = nullptr) const;
   // Makes `name` as ReplaceFile does, only when nothing is there: of two programs
   // making it at once one wins and the other keeps that file, never
   // half of it. Anything already at `name` (a link too) is kept; that is no failure.
-  std::string CreateFile(const std::string& name, const std::function<bool(int)>& fill) const;
+  FileWrite CreateFile(const std::string& name, const std::function<bool(int)>& fill) const;
+  // Makes the folder `name` (the user's alone) with what `fill` puts into it, only when
+  // nothing is there, as CreateFile makes a file: it is filled under a temporary name
+  // and renamed into place whole, so `name` never holds a part of it, and a folder cut
+  // short (a full disk) is removed and made anew next time. Folders that a writer no
+  // longer running left under a temporary name of `name` are removed first.
+  FileWrite CreateFolder(const std::string& name, const std::function<bool(const CheckedFolder&)>& fill) const;
 
   // Renames `from` to `to` in this folder. Empty on success, else why not.
   std::string Rename(const std::string& from, const std::string& to) const;
@@ -73,8 +93,10 @@ class CheckedFolder {
   CheckedFolder(UniqueFd fd, std::string path, std::string refusal, bool absent);
   std::string NameRefusal(const std::string& name) const;
   enum class Placing { Replace, KeepExisting };
-  std::string WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
-                        struct stat* written) const;
+  FileWrite WriteFile(const std::string& name, const std::function<bool(int)>& fill, Placing placing,
+                      struct stat* written) const;
+  // Removes `name` with everything in it; a link is removed, not followed.
+  bool RemoveTree(const std::string& name) const;
 
   UniqueFd fd_;
   std::string path_;

@@ -1,7 +1,6 @@
 #include "platform/ini_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,6 +293,7 @@ void Refresh(FileEntry& entry, const std::string& path) {
 }
 
 thread_local std::string g_lastWriteError;
+thread_local std::string g_lastWriteWarning;
 
 bool Refuse(std::string reason) {
   g_lastWriteError = std::move(reason);
@@ -345,11 +345,14 @@ bool WriteTarget(const std::string& path, platform::CheckedFolder& folder, std::
 // stamp receives the new file's stamp.
 bool ReplaceFile(const std::string& path, const std::string& bytes, FileStamp& stamp) {
   g_lastWriteError.clear();
+  g_lastWriteWarning.clear();
   platform::CheckedFolder folder;
   std::string name;
   if (!WriteTarget(path, folder, name)) return false;
   struct stat st {};
-  if (std::string why = folder.ReplaceFile(name, bytes, &st); !why.empty()) return Refuse(why);
+  const platform::FileWrite write = folder.ReplaceFile(name, bytes, &st);
+  if (!write.Placed()) return Refuse(write.failure);
+  g_lastWriteWarning = write.unsynced;
   stamp = StampFromStat(st);
   return true;
 }
@@ -359,6 +362,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, FileStamp& s
 // not be replaced.
 bool ApplyWrites(const std::string& file, const std::vector<Batch::Write>& writes) {
   g_lastWriteError.clear();
+  g_lastWriteWarning.clear();
   if (writes.empty()) return true;
   auto entry = EntryFor(file);
   std::lock_guard<std::mutex> guard(entry->lock);
@@ -483,26 +487,9 @@ bool Batch::Commit() {
 }
 
 std::string LastWriteError() { return g_lastWriteError; }
+std::string LastWriteWarning() { return g_lastWriteWarning; }
 
 namespace {
-
-// <file>.tmp.<pid>.<hex> (platform/checked_folder.cpp; older ones end in a decimal
-// counter) whose writer is no longer running.
-bool IsStaleTempName(const std::string& name) {
-  const std::size_t counterDot = name.rfind('.');
-  if (counterDot == std::string::npos || counterDot == 0) return false;
-  const std::size_t pidDot = name.rfind('.', counterDot - 1);
-  if (pidDot == std::string::npos || pidDot < 4 || name.compare(pidDot - 4, 4, ".tmp") != 0) return false;
-  const std::string pid = name.substr(pidDot + 1, counterDot - pidDot - 1);
-  const std::string counter = name.substr(counterDot + 1);
-  auto only = [](const std::string& t, const char* allowed) {
-    return !t.empty() && t.find_first_not_of(allowed) == std::string::npos;
-  };
-  if (!only(pid, "0123456789") || !only(counter, "0123456789abcdef")) return false;
-  const long writer = std::strtol(pid.c_str(), nullptr, 10);
-  // A live writer may belong to another user sharing the tree: EPERM still means alive.
-  return writer != ::getpid() && !(writer > 0 && (::kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM));
-}
 
 int RemoveStaleTempFilesIn(const platform::CheckedFolder& folder) {
   std::vector<std::string> names;
@@ -514,7 +501,7 @@ int RemoveStaleTempFilesIn(const platform::CheckedFolder& folder) {
     if (S_ISDIR(st.st_mode)) {
       if (const platform::CheckedFolder sub = folder.Subfolder(name, platform::MissingFolders::Refuse))
         removed += RemoveStaleTempFilesIn(sub);
-    } else if (S_ISREG(st.st_mode) && IsStaleTempName(name) && folder.Remove(name).empty()) {
+    } else if (S_ISREG(st.st_mode) && platform::IsStaleTemporaryName(name) && folder.Remove(name).empty()) {
       ++removed;
     }
   }

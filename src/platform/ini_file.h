@@ -107,6 +107,10 @@ class Batch {
 
 // Why the last write of this thread failed (file and reason), empty after a success.
 std::string LastWriteError();
+// Why the folder of the last write of this thread could not be synced after its file
+// was put in place (folder and reason): the write succeeded, but a power cut may still
+// bring the old file back. Empty otherwise.
+std::string LastWriteWarning();
 
 // Removes the temporary files that replacements under folder (and its subfolders) left
 // when their process died before renaming them. Returns how many were removed.

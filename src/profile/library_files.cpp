@@ -46,11 +46,17 @@ std::pair<std::string, std::string> FolderAndName(std::string path) {
   return {ParentFolder(path), FileNamePart(path)};
 }
 
-// Replaces the file at `path` by what `fill` writes. Empty on success, else why not.
-std::string ReplaceAt(const std::string& path, const std::function<bool(int)>& fill) {
+// Replaces the file at `path` by what `fill` writes.
+platform::FileWrite ReplaceAt(const std::string& path, const std::function<bool(int)>& fill) {
   const auto [folderPath, name] = FolderAndName(path);
   const CheckedFolder folder = CheckedFolder::Open(folderPath);
-  return folder ? folder.ReplaceFile(name, fill) : folder.Refusal();
+  return folder ? folder.ReplaceFile(name, fill) : platform::FileWrite::Failure(folder.Refusal());
+}
+
+// Whether the write put `path` in place; a folder not synced afterwards is told.
+bool Placed(const platform::FileWrite& write, const std::string& path) {
+  if (write.Placed() && !write.unsynced.empty()) ReportFolderNotSynced(path, write.unsynced);
+  return write.Placed();
 }
 
 // `source` opened without waiting on a FIFO or a device; nothing unless it is a plain file.
@@ -66,7 +72,8 @@ bool CopyInto(const CheckedFolder& folder, const std::string& name, const std::s
   const platform::UniqueFd in = OpenPlainSource(source, st);
   if (!in || !folder) return false;
   if (folder.Stat(name, there) && there.st_dev == st.st_dev && there.st_ino == st.st_ino) return true;
-  return folder.ReplaceFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); }).empty();
+  return Placed(folder.ReplaceFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); }),
+                folder.PathOf(name));
 }
 
 // The folder `name` in `folder`, made when missing: a link or file in its place is replaced.
@@ -170,15 +177,18 @@ bool Succeeded(const std::string& failure, std::string* why) {
 }  // namespace
 
 bool CreateEmptyFile(const std::string& path) {
-  const std::string reason = ReplaceAt(path, [](int) { return true; });
-  if (reason.empty()) return true;
-  ReportSaveFailure(path, reason);
-  return false;
+  const platform::FileWrite write = ReplaceAt(path, [](int) { return true; });
+  if (!write.Placed()) ReportSaveFailure(path, write.failure);
+  return Placed(write, path);
 }
 
-bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* why) {
-  return Succeeded(ReplaceAt(target, [bytes](int out) { return platform::WriteAll(out, bytes.data(), bytes.size()); }),
-                   why);
+bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* why, std::string* unsynced) {
+  const platform::FileWrite write =
+      ReplaceAt(target, [bytes](int out) { return platform::WriteAll(out, bytes.data(), bytes.size()); });
+  if (why != nullptr) *why = write.failure;
+  if (unsynced == nullptr) return Placed(write, target);
+  *unsynced = write.unsynced;
+  return write.Placed();
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -192,7 +202,17 @@ bool CopyFileIfMissing(const std::string& source, const std::string& target) {
   const CheckedFolder folder = CheckedFolder::Open(folderPath);
   struct stat st {};
   const platform::UniqueFd in = OpenPlainSource(source, st);
-  return in && folder && folder.CreateFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); }).empty();
+  return in && folder &&
+         Placed(folder.CreateFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); }), target);
+}
+
+bool CopyFolderIfMissing(const std::string& source, const std::string& target) {
+  const auto [folderPath, name] = FolderAndName(target);
+  const CheckedFolder folder = CheckedFolder::Make(folderPath);
+  const std::string root = Resolved(source);
+  if (!folder || root.empty()) return false;
+  const auto fill = [&](const CheckedFolder& made) { return CopyFolderInside(source, made, root); };
+  return Placed(folder.CreateFolder(name, fill), target);
 }
 
 bool CopyFolder(const std::string& source, const std::string& target) {

@@ -5,7 +5,9 @@
 // Each of them writes only where platform/write_guard.h accepts the way to the folder
 // (no folder or link of another user on it, no folder that others can write without
 // the sticky bit), and relative to the folder it judged (platform/checked_folder.h);
-// new files are the user's alone (0600), new folders too (0700).
+// new files are the user's alone (0600), new folders too (0700). A file put in place
+// whose folder could not be synced afterwards counts as written, and is told on
+// standard error.
 #pragma once
 
 #include <string>
@@ -17,8 +19,11 @@
 bool CreateEmptyFile(const std::string& path);
 
 // Replaces `target` by a file holding `bytes`, as CopyFileReplacing does. `why`
-// receives the reason of a failure.
-bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* why = nullptr);
+// receives the reason of a failure. A file put in place whose folder could not be
+// synced afterwards counts as written; why the folder was not synced goes into
+// `unsynced` when given (empty when it was), else to standard error.
+bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string* why = nullptr,
+                        std::string* unsynced = nullptr);
 
 // Creates `target` and copies every file of `source` into it, overwriting, and every
 // sub-folder by the same operation. Symbolic links are never followed out of the
@@ -56,6 +61,13 @@ bool CopyFileReplacing(const std::string& source, const std::string& target);
 // CopyFileReplacing writes it: of two programs copying at once one wins and the other
 // keeps that copy. True when `target` holds a file now (this copy or one already there).
 bool CopyFileIfMissing(const std::string& source, const std::string& target);
+
+// Copies the folder `source` (as CopyFolder does) to `target` only when nothing is at
+// `target`, and as a whole: it is filled under a temporary name and renamed into place,
+// so a copy cut short (a full disk, a killed program) leaves no part of it at `target`
+// and is made anew next time; of two programs copying at once the second keeps the
+// first one's folder. True when `target` holds something now.
+bool CopyFolderIfMissing(const std::string& source, const std::string& target);
 
 // True when `name` can stand as one file name inside a folder: not empty, not "." or
 // "..", no '/' or '\\', no control characters, valid UTF-8, at most 255 bytes.

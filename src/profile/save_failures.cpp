@@ -32,5 +32,13 @@ void ReportRefusedImport(const std::string& file, const std::string& why) {
 
 bool ReportUnlessSaved(bool saved, const std::string& file) {
   if (!saved) ReportSaveFailure(file);
+  if (saved && !ini::LastWriteWarning().empty()) ReportFolderNotSynced(file, ini::LastWriteWarning());
   return saved;
+}
+
+void ReportFolderNotSynced(const std::string& file, const std::string& why) {
+  std::fprintf(stderr,
+               "ovk-dovaru: saved %s, but its folder could not be synced (%s); a power cut may still bring the old "
+               "file back\n",
+               file.c_str(), why.c_str());
 }

@@ -35,20 +35,12 @@ bool CopyIfMissing(const fs::path& source, const fs::path& target) {
          CopyFileIfMissing(source.string(), target.string());
 }
 
-bool CopyTreeIfMissing(const fs::path& source, const fs::path& target) {
+// A language's macro library is copied as a whole (see CopyFolderIfMissing), so that
+// a start cut short (a full disk) leaves none of it, and a later start copies all of it,
+// never a library without its list; one that is there is the user's, as the user left it.
+bool CopyLibraryIfMissing(const fs::path& source, const fs::path& target) {
   std::error_code error;
-  if (fs::exists(fs::symlink_status(target, error)) || !fs::is_directory(source, error)) return true;
-  bool ok = true;
-  for (fs::recursive_directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
-    const fs::path to = target / fs::relative(it->path(), source, error);
-    if (it->is_directory(error)) {
-      ok = platform::MakePrivateFolders(to.string()).empty() && ok;
-    } else if (!CopyIfMissing(it->path(), to)) {
-      ok = false;
-    }
-  }
-  ok = platform::MakePrivateFolders(target.string()).empty() && ok;
-  return ok && !error;
+  return !fs::is_directory(source, error) || CopyFolderIfMissing(source.string(), target.string());
 }
 
 }  // namespace
@@ -76,7 +68,7 @@ bool SeedSettingsTree(const std::string& factory, const std::string& settings) {
     const std::string name = it->path().filename().string();
     if (!it->is_directory(error) || name.find("_INI_") == std::string::npos) continue;
     ok = CopyIfMissing(it->path() / "PUBG.dat", to / name / "PUBG.dat") && ok;
-    ok = CopyTreeIfMissing(it->path() / "macro", to / name / "macro") && ok;
+    ok = CopyLibraryIfMissing(it->path() / "macro", to / name / "macro") && ok;
   }
   return ok && !error;
 }

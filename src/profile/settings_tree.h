@@ -25,9 +25,11 @@ SettingsTreeLocation LocateSettingsTree(const std::string& appDir);
 
 // Copies into `settings` what the program writes and `settings` lacks: config/config.ini,
 // config/constMacro.dat, every language's PUBG.dat, and a language's whole macro/
-// folder when the user has none. Nothing of the user's is overwritten or deleted. The
-// folders it makes are the user's alone (0700), and so are the files (0600); folders
-// that exist keep their modes. Returns false when something could not be copied.
+// folder when the user has none, put in place as a whole (a copy cut short leaves none
+// of it, so the next call copies all of it). Nothing of the user's is overwritten or
+// deleted. The folders it makes are the user's alone (0700), and so are the files
+// (0600); folders that exist keep their modes. Returns false when something could not
+// be copied.
 bool SeedSettingsTree(const std::string& factory, const std::string& settings);
 
 // Puts configReset.ini of the factory tree in place of config.ini, keeping a file that

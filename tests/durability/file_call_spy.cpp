@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <climits>
@@ -21,13 +22,15 @@ struct Armed {
 
 struct Failing {
   std::string what, part;
-  int error;
+  int error = 0;
+  int times = -1;  // -1: every call
 };
 
 std::mutex g_lock;
 std::vector<Call> g_calls;
 std::vector<Armed> g_armed;
 std::vector<Failing> g_failing;
+std::atomic<bool> g_anyFailing{false};  // spares every write a look at its path
 thread_local bool g_inside = false;  // the spy's own calls are not recorded
 
 template <typename F>
@@ -74,22 +77,30 @@ void Seen(const std::string& what, const std::string& path, int fd) {
   g_inside = false;
 }
 
-// The error the call is to fail with (0: it goes ahead), taken once.
-int FailureFor(const std::string& what, const std::string& path) {
-  if (g_inside) return 0;
-  std::lock_guard guard(g_lock);
-  for (auto it = g_failing.begin(); it != g_failing.end(); ++it) {
-    if (it->what == what && path.find(it->part) != std::string::npos) {
-      const int error = it->error;
-      g_failing.erase(it);
-      return error;
+// The error that the call `what` is to fail with (0: it is made). `path` gives its
+// path, asked only when some call is to fail.
+template <typename PathOf>
+int FailureOf(const std::string& what, PathOf path) {
+  if (!g_anyFailing.load() || g_inside) return 0;
+  g_inside = true;
+  const std::string where = path();
+  int error = 0;
+  {
+    std::lock_guard guard(g_lock);
+    for (auto it = g_failing.begin(); it != g_failing.end(); ++it) {
+      if (it->what != what || where.find(it->part) == std::string::npos) continue;
+      error = it->error;
+      if (it->times > 0 && --it->times == 0) g_failing.erase(it);
+      break;
     }
+    g_anyFailing = !g_failing.empty();
   }
-  return 0;
+  g_inside = false;
+  return error;
 }
 
-// -1 with errno set when the call is to fail.
-int Failed(int error) {
+// Fails the call with `error`, as the C library does.
+int Refused(int error) {
   errno = error;
   return -1;
 }
@@ -107,6 +118,7 @@ void Reset() {
   g_calls.clear();
   g_armed.clear();
   g_failing.clear();
+  g_anyFailing = false;
 }
 
 std::vector<Call> Calls() {
@@ -119,9 +131,10 @@ void Arm(const std::string& what, const std::string& part, std::function<void()>
   g_armed.push_back({what, part, std::move(action)});
 }
 
-void Fail(const std::string& what, const std::string& part, int error) {
+void Fail(const std::string& what, const std::string& part, int error, int times) {
   std::lock_guard guard(g_lock);
-  g_failing.push_back({what, part, error});
+  g_failing.push_back({what, part, error, times});
+  g_anyFailing = true;
 }
 
 }  // namespace spy
@@ -139,30 +152,46 @@ int open(const char* path, int flags, ...) {
 // The same function on 64-bit systems, named twice.
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
+ssize_t write(int fd, const void* data, size_t size) {
+  static const auto real = spy::Real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (const int error = spy::FailureOf("write", [fd] { return spy::PathOfDescriptor(fd); })) return spy::Refused(error);
+  return real(fd, data, size);
+}
+
 int fsync(int fd) {
-  if (const int error = spy::FailureFor("fsync", spy::PathOfDescriptor(fd))) return spy::Failed(error);
   spy::Seen("fsync", spy::PathOfDescriptor(fd), fd);
+  if (const int error = spy::FailureOf("fsync", [fd] { return spy::PathOfDescriptor(fd); })) return spy::Refused(error);
   return spy::Real<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd) {
-  if (const int error = spy::FailureFor("fdatasync", spy::PathOfDescriptor(fd))) return spy::Failed(error);
   spy::Seen("fdatasync", spy::PathOfDescriptor(fd), fd);
+  if (const int error = spy::FailureOf("fdatasync", [fd] { return spy::PathOfDescriptor(fd); })) return spy::Refused(error);
   return spy::Real<int (*)(int)>("fdatasync")(fd);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-  if (const int error = spy::FailureFor("rename", spy::PathAt(toFolder, to))) return spy::Failed(error);
+  if (const int error = spy::FailureOf("rename", [&] { return spy::PathAt(toFolder, to); })) return spy::Refused(error);
   const int done = spy::Real<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder, to);
   if (done == 0) spy::Seen("rename", spy::PathAt(toFolder, to), -1);
   return done;
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
-  if (const int error = spy::FailureFor("rename", spy::PathAt(toFolder, to))) return spy::Failed(error);
+  for (const char* call : {"rename", "renameat2"}) {
+    if (const int error = spy::FailureOf(call, [&] { return spy::PathAt(toFolder, to); })) return spy::Refused(error);
+  }
   const int done = spy::Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
       fromFolder, from, toFolder, to, flags);
   if (done == 0) spy::Seen("rename", spy::PathAt(toFolder, to), -1);
+  return done;
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  if (const int error = spy::FailureOf("link", [&] { return spy::PathAt(toFolder, to); })) return spy::Refused(error);
+  const int done = spy::Real<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from, toFolder,
+                                                                                          to, flags);
+  if (done == 0) spy::Seen("link", spy::PathAt(toFolder, to), -1);
   return done;
 }
 

@@ -85,7 +85,7 @@ TEST_F(LibraryWriteFailures, GroupCommandsThatCannotWriteEveryFileLeaveTheLibrar
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     told.clear();
-    spy::Fail(c.call, g_macroDir + c.part, c.error);
+    spy::Fail(c.call, g_macroDir + c.part, c.error, 1);
     ::testing::internal::CaptureStderr();
     c.run();
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -115,7 +115,7 @@ TEST_F(LibraryWriteFailures, AResetThatCannotCopyTheFactoryLibraryKeepsTheUsersO
   for (const bool fileCommand : {false, true}) {
     SCOPED_TRACE(fileCommand ? "file command" : "menu command");
     told.clear();
-    spy::Fail("fdatasync", "Second.dat.tmp.", ENOSPC);
+    spy::Fail("fdatasync", "Second.dat.tmp.", ENOSPC, 1);
     if (fileCommand) {
       RestoreDefaultMacros();
     } else {

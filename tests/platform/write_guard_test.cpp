@@ -144,17 +144,17 @@ TEST_F(WriteGuardTest, AFolderSwappedForALinkAfterItsCheckStillTakesTheWrites) {
 
   fs::rename(checked, root / "moved");
   Link(elsewhere, checked);  // even root's own link: the write stays where the check was
-  EXPECT_EQ(folder.ReplaceFile("config.ini", std::string_view("new")), "");
+  EXPECT_EQ(folder.ReplaceFile("config.ini", std::string_view("new")).failure, "");
   const platform::CheckedFolder macro = folder.Subfolder("macro", platform::MissingFolders::Make);
   ASSERT_TRUE(macro) << macro.Refusal();
-  EXPECT_EQ(macro.ReplaceFile("A.dat", std::string_view("a")), "");
+  EXPECT_EQ(macro.ReplaceFile("A.dat", std::string_view("a")).failure, "");
   EXPECT_EQ(folder.Rename("config.ini", "config.ini.old"), "");
 
   EXPECT_EQ(Read(root / "moved/config.ini.old"), "new");
   EXPECT_EQ(Read(root / "moved/macro/A.dat"), "a");
   EXPECT_TRUE(fs::is_empty(elsewhere));
   // A name that would lead out of the folder is no name in it.
-  EXPECT_FALSE(folder.ReplaceFile("../x", std::string_view("x")).empty());
+  EXPECT_FALSE(folder.ReplaceFile("../x", std::string_view("x")).Placed());
   EXPECT_FALSE(fs::exists(root / "x"));
 }
 
