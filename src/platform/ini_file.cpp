@@ -432,6 +432,13 @@ int ToInt(std::string_view text) {
 
 bool FileExists(const std::string& path) { return StampOf(path).exists; }
 
+bool FileReadable(const std::string& path) {
+  auto entry = EntryFor(path);
+  std::lock_guard<std::mutex> guard(entry->lock);
+  Refresh(*entry, path);
+  return entry->loaded && entry->parsed.stamp.exists;
+}
+
 std::string ReadString(const std::string& file, std::string_view section, std::string_view key,
                        std::size_t bufferChars) {
   if (bufferChars == 0) return {};

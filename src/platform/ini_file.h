@@ -59,6 +59,9 @@ int ToInt(std::string_view text);
 std::string CutToChars(std::string_view text, std::size_t maxChars);
 
 bool FileExists(const std::string& path);
+// Whether the file is there and its text could be read (a plain file this user may
+// read): what the reads of it then see. Costs no more than a read, whose parse it keeps.
+bool FileReadable(const std::string& path);
 
 struct ParsedFile;
 

@@ -123,11 +123,8 @@ void NameUnusableLayoutFile(const std::string& file) {
   ReportDamagedFiles(texts, DamagedFileBox::None);
 }
 
-bool LayoutFileReadable(const std::string& file) {
-  const platform::PlainFileRead found = platform::ProbePlainFile(file, kMaxLayoutFileBytes);
-  // A file too large is still read, cut short, and named by NameUnusableLayoutFile.
-  return found == platform::PlainFileRead::Read || found == platform::PlainFileRead::TooLarge;
-}
+// A file too large is still read and named by NameUnusableLayoutFile.
+bool LayoutFileReadable(const std::string& file) { return ini::FileReadable(file); }
 
 void ReadIniList(const std::string& file, std::string_view section, int entry, SkinFields& fields) {
   if (!LayoutFileReadable(file)) {
