@@ -367,6 +367,8 @@ bool ApplyWrites(const std::string& file, const std::vector<Batch::Write>& write
   auto entry = EntryFor(file);
   std::lock_guard<std::mutex> guard(entry->lock);
   Refresh(*entry, file);
+  // What the file holds besides these keys is unknown: it is not replaced by them alone.
+  if (!entry->loaded) return Refuse(file + " is there but cannot be read, so it is not written over");
   // Edited in place: when the file can't be replaced, the cache is dropped and the
   // next call reads what is on disk.
   ParsedFile& updated = entry->parsed;

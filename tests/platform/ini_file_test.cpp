@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+
+#include "../support/run_as_nobody.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +92,34 @@ TEST(IniWrite, SeesChangesMadeByOthersAndLeavesNoTemporaryFiles) {
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++entries;
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(ini::WriteString(dir.File("no/such/dir.ini"), "S", "K", "1"));
+}
+
+// A key written into a file that is there but cannot be read would replace the file by
+// that key alone: the write is refused and the file kept, also for the next write.
+TEST(IniWrite, AFileThatCannotBeReadIsNotWrittenOver) {
+  TempDir dir;
+  const std::string f = dir.File("config.ini");
+  const std::string settings = "[Init]\nCurConfig=1\n[Config0]\nK0=1\n";
+  WriteBytes(f, settings);
+  ::chmod(f.c_str(), 0200);
+  const auto check = [&]() -> std::string {
+    std::string wrong;
+    if (ini::FileReadable(f)) wrong += "taken for readable; ";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (ini::WriteString(f, "Init", "CurConfig", "2")) wrong += "the write claimed success; ";
+      if (ini::LastWriteError().find(f) == std::string::npos) wrong += "the failure does not name the file; ";
+    }
+    return wrong;
+  };
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.path.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+    ASSERT_EQ(::chown(f.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+    EXPECT_EQ(testsupport::RunAsNobody(check), "");
+  } else {
+    EXPECT_EQ(check(), "");
+  }
+  ::chmod(f.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(f), settings);
 }
 
 TEST(IniNumbers, SignAndLeadingDigitsOnly) {
