@@ -1,7 +1,8 @@
 // The macro page over a library that a first start could not copy whole (a full disk):
-// its folder missing, or the folder without its list. The list is empty; a right click
-// on it opens the group list menu all the same, whose New group starts a library there
-// and whose Reset groups brings back the factory one.
+// its folder missing, the folder without its list, or the list without its groups'
+// files (an older version copied the list first, file by file). The list is empty; a
+// right click on it opens the group list menu all the same, whose New group starts a
+// library there and whose Reset groups brings back the factory one.
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -54,7 +55,10 @@ void RightClick(CListBoxXI* list, QPoint at) {
   QCoreApplication::sendEvent(view, &release);
 }
 
-class HalfCopiedLibraryTest : public apptest::ProgramTest, public ::testing::WithParamInterface<bool> {
+// What of the library a first start cut short left in place.
+enum class HalfCopy { FolderMissing, ListMissing, GroupFilesMissing };
+
+class HalfCopiedLibraryTest : public apptest::ProgramTest, public ::testing::WithParamInterface<HalfCopy> {
  protected:
   fs::path Library() const { return fs::path(ProgramDir()) / "skins/1_INI_EN/macro"; }
 
@@ -76,11 +80,14 @@ class HalfCopiedLibraryTest : public apptest::ProgramTest, public ::testing::Wit
 }  // namespace
 
 TEST_P(HalfCopiedLibraryTest, TheEmptyListsMenuStartsALibraryAndResetsToTheFactoryOne) {
-  const bool folderMissing = GetParam();
-  if (folderMissing) {
-    fs::remove_all(Library());
-  } else {
-    fs::remove(Library() / "macroGrp.ini");
+  switch (GetParam()) {
+    case HalfCopy::FolderMissing: fs::remove_all(Library()); break;
+    case HalfCopy::ListMissing: fs::remove(Library() / "macroGrp.ini"); break;
+    case HalfCopy::GroupFilesMissing:
+      for (const auto& [name, bytes] : FilesIn(Library())) {
+        if (name != "macroGrp.ini") fs::remove(Library() / name);
+      }
+      break;
   }
   StartWithMouse();
   ClickMain(Centre(g_mainRects[8]));
@@ -102,7 +109,13 @@ TEST_P(HalfCopiedLibraryTest, TheEmptyListsMenuStartsALibraryAndResetsToTheFacto
   ASSERT_TRUE(SpinUntil([] { return g_macroList->count() == g_groupCount.load() && g_groupCount.load() > 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HalfCopiedLibraryTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "folder_missing" : "list_missing";
+INSTANTIATE_TEST_SUITE_P(Cases, HalfCopiedLibraryTest,
+                         ::testing::Values(HalfCopy::FolderMissing, HalfCopy::ListMissing, HalfCopy::GroupFilesMissing),
+                         [](const ::testing::TestParamInfo<HalfCopy>& info) {
+                           switch (info.param) {
+                             case HalfCopy::FolderMissing: return "folder_missing";
+                             case HalfCopy::ListMissing: return "list_missing";
+                             case HalfCopy::GroupFilesMissing: return "group_files_missing";
+                           }
+                           return "unknown";
                          });
