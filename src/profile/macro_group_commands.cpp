@@ -214,6 +214,7 @@ struct ImportOptions {
 };
 
 void ImportGroup(const FileChooser& choose, const ImportOptions& options) {
+  const SaveFailuresAfterUndo reports;
   if (options.closePopup) Call(MacroPage().closePopupMenu);
   if (GroupCount() >= kMaxMacroGroups) {
     ShowTipWarning(options.fullTip);
@@ -376,6 +377,7 @@ std::string RenameMacroRow(int listRow, const MacroListRow& row, std::string_vie
 }  // namespace
 
 void OnNewMacroGroup() {
+  const SaveFailuresAfterUndo reports;
   g_editMacro = 0;
   const int count = GroupCount();
   if (count >= kMaxMacroGroups) {
@@ -422,6 +424,7 @@ void OnNewMacroGroup() {
 }
 
 void OnNewMacro(int selectedRow) {
+  const SaveFailuresAfterUndo reports;
   const std::string proposed = g_textDevMac[kNewMacroNameText];
   const int g = GroupOfRow(selectedRow, true);
   if (g < 0) return;
@@ -453,6 +456,7 @@ void OnNewMacro(int selectedRow) {
 }
 
 void OnDeleteMacroGroup(int selectedRow) {
+  const SaveFailuresAfterUndo reports;
   if (GroupCount() == 0) return;
   const int g = GroupOfRow(selectedRow, false);
   if (g < 0) return;
@@ -484,9 +488,9 @@ void OnDeleteMacroGroup(int selectedRow) {
     if (!RemoveFile(path, &why)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (!RemoveFile(path, &why)) {
-        ReportSaveFailure(path, why);
         PutBack(before);
         SaveMacroGroups();
+        ReportSaveFailure(path, why);
         return;
       }
     }
@@ -530,6 +534,7 @@ void OnImportMacroGroup(const FileChooser& choose) {
 void OnExportMacroGroup(const FileChooser& choose) { ExportGroup(choose); }
 
 void OnDeleteMacro() {
+  const SaveFailuresAfterUndo reports;
   if (Recording() || g_macroListRowCount.load() == 0) return;
   const int listRow = g_macroListRow.load();
   MacroListRow row;
@@ -602,6 +607,7 @@ void OnExportMacro(const FileChooser& choose) {
 }
 
 void OnImportMacro(int selectedRow, const FileChooser& choose) {
+  const SaveFailuresAfterUndo reports;
   Call(MacroPage().closePopupMenu);
   const int g = GroupOfRow(selectedRow, true);
   if (g < 0) return;
@@ -700,6 +706,7 @@ void ExportConfig(const FileChooser& choose) {
 }
 
 std::string CommitMacroListRename(int row, std::string_view text) {
+  const SaveFailuresAfterUndo reports;
   MacroListRow r;
   if (!GetMacroListRow(row, r) || r.group < 0 || r.group >= GroupCount()) {
     ShowTipWarning(kTipNeedsMacroRow);

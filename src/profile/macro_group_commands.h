@@ -14,11 +14,12 @@
 // lacks it; an answer that names no file gives TipText entry 6. Names that come from
 // files (group names, an imported file's name) never lead outside the macro folder.
 //
-// A write that fails (a full disk, a folder that cannot be written) is reported with
-// the file's name (profile/save_failures.h), and the command is undone: a command that
+// A write that fails (a full disk, a folder that cannot be written) undoes the command,
+// which then reports it with the file's name (profile/save_failures.h): a command that
 // writes more than one file (new, deleted, renamed, imported group; the reset) leaves
 // the files, the list file and the tables as they were, and one that writes a group
-// file leaves the loaded records as the file has them. Nothing is written into a group
+// file leaves the loaded records as the file has them, before its box waits for the
+// user. Nothing is written into a group
 // whose file could not be read (profile/macro_files.h).
 #pragma once
 

@@ -14,6 +14,18 @@ class Batch;
 // calling thread (ini::LastWriteError) unless one is given.
 void ReportSaveFailure(const std::string& file, const std::string& reason = {});
 
+// While one lives, the save failures reported on its thread wait, their reasons taken at
+// once, and are reported in order when the outermost one ends: a command that undoes
+// what it did when a save fails reports after its undo, since the box waits for the
+// user and the folder and the page must not show the half-done command meanwhile.
+class SaveFailuresAfterUndo {
+ public:
+  SaveFailuresAfterUndo();
+  ~SaveFailuresAfterUndo();
+  SaveFailuresAfterUndo(const SaveFailuresAfterUndo&) = delete;
+  SaveFailuresAfterUndo& operator=(const SaveFailuresAfterUndo&) = delete;
+};
+
 // Commits the batch and reports its file when that fails; returns the commit's result.
 bool CommitOrReport(ini::Batch& batch);
 

@@ -1,6 +1,7 @@
 // Library commands that change more than one file, meeting a write that fails (a full
 // disk, a folder that refuses a rename): the library stays as it was, on disk, in
-// memory and as the next start finds it, and the user learns which file failed and why.
+// memory and as the next start finds it, already when the user learns (the box waits)
+// which file failed and why.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,13 +20,20 @@ using Groups = std::vector<std::pair<std::string, std::optional<std::vector<std:
 class LibraryWriteFailures : public LibraryTest {
  protected:
   std::vector<std::string> told;
+  // The folder and the groups in memory as they were when each warning came.
+  std::vector<std::map<std::string, std::string>> folderWhenTold;
+  std::vector<std::vector<std::string>> groupsWhenTold;
   std::string outside;
   const std::vector<std::string> groups{"A", "B", "C"};
 
   void SetUp() override {
     LibraryTest::SetUp();
     spy::Reset();
-    SetWarningHandler([this](const WarningRequest& r) { told.push_back(r.text); });
+    SetWarningHandler([this](const WarningRequest& r) {
+      told.push_back(r.text);
+      folderWhenTold.push_back(Tree(g_macroDir));
+      groupsWhenTold.push_back(GroupNames());
+    });
     WriteLibrary(g_macroDir, Groups{{"A", std::vector<std::string>{"a0"}},
                                     {"B", std::vector<std::string>{"b0", "b1"}},
                                     {"C", std::vector<std::string>{"c0"}}});
@@ -85,6 +93,8 @@ TEST_F(LibraryWriteFailures, GroupCommandsThatCannotWriteEveryFileLeaveTheLibrar
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     told.clear();
+    folderWhenTold.clear();
+    groupsWhenTold.clear();
     spy::Fail(c.call, g_macroDir + c.part, c.error, 1);
     ::testing::internal::CaptureStderr();
     c.run();
@@ -94,6 +104,8 @@ TEST_F(LibraryWriteFailures, GroupCommandsThatCannotWriteEveryFileLeaveTheLibrar
     EXPECT_EQ(Tree(g_macroDir), library);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("(" + c.named + ")"), std::string::npos) << told[0];
+    EXPECT_EQ(folderWhenTold[0], library) << "the command was undone before the box";
+    EXPECT_EQ(groupsWhenTold[0], groups);
     EXPECT_NE(said.find(c.named), std::string::npos) << said;
     EXPECT_NE(said.find(std::strerror(c.error)), std::string::npos) << said;
   }
