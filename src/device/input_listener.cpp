@@ -19,6 +19,7 @@
 #include "profile/paths.h"
 #include "profile/save_failures.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 #include "profile/unusable_settings_folder.h"
 
 std::atomic<int> g_buttonPressed{0};
@@ -117,10 +118,12 @@ void AdoptMouseProfile(bool keySettingPass) {
   int profile = 0;
   if (!ReadMouseProfile(profile)) return;
   g_currentProfile = profile;
-  const bool saved = ini::WriteString(g_configIniPath, "Init", "CurConfig", std::to_string(profile));
+  const std::string notInPlace = PutSettingsFileInPlace();
+  const bool saved =
+      notInPlace.empty() && ini::WriteString(g_configIniPath, "Init", "CurConfig", std::to_string(profile));
   // A start without a settings folder has said once that nothing is saved.
-  if (!SettingsReadOnly()) ReportUnlessSaved(saved, g_configIniPath);
-  LoadProfileFile(g_configIniPath, profile, true);  // under the tables lock, out of a download's way
+  if (!SettingsReadOnly()) ReportUnlessSaved(saved, g_configIniPath, notInPlace);
+  LoadProfileFile(SettingsReadPath(), profile, true);  // under the tables lock, out of a download's way
   RequestMainRepaint();
   if (keySettingPass && g_softHardMac.load() == 1) {
     const int count = std::clamp(g_keyCount.load(), 0, kButtonCount);

@@ -17,6 +17,7 @@
 #include "profile/save_failures.h"
 #include "profile/settings.h"
 #include "profile/settings_check.h"
+#include "profile/settings_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +37,11 @@ ImageVerdict CheckCandidate(const std::string& source) {
 
 // config.ini could not take the file: the tables go back to config.ini's profiles and
 // the user learns why.
-bool ReportNotTaken(const std::string& source) {
-  LoadSettingsProfiles(g_configIniPath);
+bool ReportNotTaken(const std::string& source, const std::string& why = {}) {
+  LoadSettingsProfiles(SettingsReadPath());
   const std::string refused = platform::FolderWriteRefusal(fs::path(g_configIniPath).parent_path().string());
-  ReportSaveFailure(g_configIniPath, refused.empty() ? source + " could not be copied over it" : refused);
+  ReportSaveFailure(g_configIniPath,
+                    !refused.empty() ? refused : !why.empty() ? why : source + " could not be copied over it");
   return false;
 }
 
@@ -87,12 +89,18 @@ bool ImportSettingsFile(const std::string& source) {
     // hold a set that may not stay.
     std::lock_guard tables(WorkerTablesLock());
     verdict = CheckCandidate(staged);
-    if (!verdict.Fit()) LoadSettingsProfilesUnderLock(g_configIniPath);
+    if (!verdict.Fit()) LoadSettingsProfilesUnderLock(SettingsReadPath());
   }
   if (!verdict.Fit()) {
     RemoveFile(staged);
     ShowMessageWarning(source + " " + UnfitSettingsReason(verdict));
     return false;
+  }
+  // Standing in for config.ini, the factory settings go in its place first, as for any
+  // save: the settings are read from config.ini again once it holds the file.
+  if (const std::string notInPlace = PutSettingsFileInPlace(); !notInPlace.empty()) {
+    RemoveFile(staged);
+    return ReportNotTaken(source, notInPlace);
   }
   unsynced.clear();
   const bool taken = IsSameFile(source, g_configIniPath) || WriteFileReplacing(g_configIniPath, bytes, nullptr, &unsynced);

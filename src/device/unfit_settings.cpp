@@ -13,14 +13,15 @@ std::string UnfitSettingsReason(const ImageVerdict& verdict) {
 
 bool RecoverSettingsTheMouseCannotTake() {
   const ImageVerdict verdict = CheckSettingsImage(ImageOfTables());
-  if (verdict.Fit()) return false;
+  // Standing in already, the factory settings have no better ones to give way to.
+  if (verdict.Fit() || FactorySettingsStandIn()) return false;
   if (!ReplaceSettingsFile(UnfitSettingsReason(verdict))) return false;
   LoadDeviceDescription();
-  g_currentProfile = ReadCurrentProfile(g_configIniPath);
+  g_currentProfile = ReadCurrentProfile(SettingsReadPath());
   {
     std::lock_guard guard(g_profileSectionLock);
     g_profileSection = ProfileSectionName(g_currentProfile.load());
   }
-  LoadSettingsProfiles(g_configIniPath);
+  LoadSettingsProfiles(SettingsReadPath());
   return true;
 }

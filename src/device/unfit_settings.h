@@ -11,6 +11,7 @@ struct ImageVerdict;
 std::string UnfitSettingsReason(const ImageVerdict& verdict);
 
 // Checks the image of the tables (settings_image_check.h). When the mouse could not
-// take it, config.ini is replaced as above and the device description, the current
-// profile and the four profiles are read again. True when the tables were read anew.
+// take it, config.ini is replaced as above (or the factory settings stand in for it,
+// profile/settings_tree.h) and the device description, the current profile and the four
+// profiles are read again. True when the tables were read anew.
 bool RecoverSettingsTheMouseCannotTake();

@@ -14,6 +14,7 @@
 #include "profile/paths.h"
 #include "profile/save_failures.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 #include "skin/language_texts.h"
 #include "skin/warning_dlg.h"
 
@@ -48,7 +49,9 @@ void SelectLanguage(int index) {
 void ApplyLanguage() {
   // The new folder's files that cannot be used are named in one box.
   DamagedFilesInOneBox oneBox;
-  ReportUnlessSaved(ini::WriteInt(g_configIniPath, "Init", "VER_SEL", g_language.load()), g_configIniPath);
+  const std::string notInPlace = PutSettingsFileInPlace();
+  ReportUnlessSaved(notInPlace.empty() && ini::WriteInt(g_configIniPath, "Init", "VER_SEL", g_language.load()),
+                    g_configIniPath, notInPlace);
   LoadLanguageTexts();
   CopyLanguageTexts();
   LoadAllSkinLayouts();

@@ -50,6 +50,7 @@
 #include "profile/macro_files.h"
 #include "profile/macro_library.h"
 #include "profile/macro_record.h"
+#include "profile/missing_files.h"
 #include "profile/paths.h"
 #include "profile/settings.h"
 #include "profile/settings_tree.h"
@@ -390,27 +391,29 @@ bool COVK_DOvaruDlg::OnInitDialog() {
   // 11. The languages offered.
   g_languageList = {1};
 
-  // 12. (g_configDir was set with the paths.)
+  // 12. (g_configDir was set with the paths.) The settings are read from config.ini, or
+  // from the factory settings where they stand in for one that could not be put in place.
+  const std::string settings = SettingsReadPath();
 
   // 13. The current profile.
-  g_curConfigText = ini::ReadString(g_configIniPath, "Init", "CurConfig", 5);
-  g_currentProfile = ReadCurrentProfile(g_configIniPath);
+  g_curConfigText = ini::ReadString(settings, "Init", "CurConfig", 5);
+  g_currentProfile = ReadCurrentProfile(settings);
   {
     std::lock_guard guard(g_profileSectionLock);
     g_profileSection = ProfileSectionName(g_currentProfile.load());
   }
 
   // 14. The language.
-  g_language = LanguageWithFolder(ReadLanguageIndex(g_configIniPath) & 0xFF);
+  g_language = LanguageWithFolder(ReadLanguageIndex(settings) & 0xFF);
 
   // 15. The four profiles from config.ini.
-  LoadSettingsProfiles(g_configIniPath);
+  LoadSettingsProfiles(settings);
   // A set whose image the mouse could not take is handled as an unreadable config.ini
   // before anything is sent: the factory settings are read in its place.
   if (RecoverSettingsTheMouseCannotTake()) BuildKeyNumToButton();
 
   // 16.
-  g_configNumText = ini::ReadString(g_configIniPath, "Init", "ConfigNum", 5);
+  g_configNumText = ini::ReadString(SettingsReadPath(), "Init", "ConfigNum", 5);
 
   // 17. Fonts for the display's scale.
   SetupFontsForDpi();
@@ -496,6 +499,9 @@ bool COVK_DOvaruDlg::OnInitDialog() {
   if (StartHiddenSwitch(commandLine_)) g_startHidden = 1;
   LoadGunPresets();
   DamagedFilesInOneBox::ShowNow();
+  // The files the start could not copy were said with that failure; a file missing
+  // from here on gets its own box.
+  SetUncopiedSettingsFiles({});
   if (g_softHardMac.load() == 1) {
     const int profile = g_currentProfile.load();
     const int keys = std::clamp(g_keyCount.load(), 0, kButtonCount);

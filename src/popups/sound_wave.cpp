@@ -16,6 +16,7 @@
 #include "profile/core_hooks.h"
 #include "profile/paths.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 #include "skin/skin_image.h"
 #include "sound/sound_level.h"
 #include "sound/sound_restore.h"
@@ -64,7 +65,7 @@ SoundWave::SoundWave(QWidget* owner, PopupMessageSink sink)
 
   StartSoundWorker();
   // A stored on state starts the effect as soon as the window exists.
-  LoadSoundSettings(g_configIniPath);
+  LoadSoundSettings(SettingsReadPath());
   FollowEffectState();
 }
 
@@ -182,7 +183,7 @@ void SoundWave::SwitchOnOff() {
 }
 
 void SoundWave::SaveAndHide() {
-  SaveSoundSettings(g_configIniPath);
+  if (PutSettingsFileInPlace().empty()) SaveSoundSettings(g_configIniPath);
   hide();  // the effect goes on
 }
 

@@ -67,13 +67,20 @@ platform::UniqueFd OpenPlainSource(const std::string& source, struct stat& st) {
 }
 
 // Copies the plain file `source` over `name` in `folder`; a file onto itself is left alone.
-bool CopyInto(const CheckedFolder& folder, const std::string& name, const std::string& source) {
+// `why` receives the reason of a failure when given.
+bool CopyInto(const CheckedFolder& folder, const std::string& name, const std::string& source,
+              std::string* why = nullptr) {
   struct stat st {}, there {};
   const platform::UniqueFd in = OpenPlainSource(source, st);
-  if (!in || !folder) return false;
+  if (!in || !folder) {
+    if (why != nullptr) *why = !folder ? folder.Refusal() : source + " cannot be read as a plain file";
+    return false;
+  }
   if (folder.Stat(name, there) && there.st_dev == st.st_dev && there.st_ino == st.st_ino) return true;
-  return Placed(folder.ReplaceFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); }),
-                folder.PathOf(name));
+  const platform::FileWrite write =
+      folder.ReplaceFile(name, [&in](int out) { return platform::CopyAll(in.Get(), out); });
+  if (why != nullptr) *why = write.failure;
+  return Placed(write, folder.PathOf(name));
 }
 
 // The folder `name` in `folder`, made when missing: a link or file in its place is replaced.
@@ -191,10 +198,10 @@ bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::
   return write.Placed();
 }
 
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
+bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* why) {
   if (IsSameFile(source, target)) return true;
   const auto [folderPath, name] = FolderAndName(target);
-  return CopyInto(CheckedFolder::Open(folderPath), name, source);
+  return CopyInto(CheckedFolder::Open(folderPath), name, source, why);
 }
 
 bool CopyFileIfMissing(const std::string& source, const std::string& target) {

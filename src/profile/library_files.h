@@ -54,8 +54,9 @@ bool RenameFile(const std::string& from, const std::string& to, std::string* why
 // Copies `source` to `target` by writing a new file beside the target and renaming it
 // over, so the target is never left half-written and a link at the target's place is
 // replaced instead of being written through. A replaced file keeps its permissions.
-// Copying a file onto itself succeeds without touching it.
-bool CopyFileReplacing(const std::string& source, const std::string& target);
+// Copying a file onto itself succeeds without touching it. `why` receives the reason of
+// a failure when given.
+bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* why = nullptr);
 
 // Copies the plain file `source` to `target` only when nothing is at `target`, as
 // CopyFileReplacing writes it: of two programs copying at once one wins and the other

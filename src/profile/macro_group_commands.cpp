@@ -26,6 +26,7 @@
 #include "profile/macro_text.h"
 #include "profile/paths.h"
 #include "profile/save_failures.h"
+#include "profile/settings_tree.h"
 
 namespace {
 
@@ -696,7 +697,7 @@ void ExportConfig(const FileChooser& choose) {
   std::optional<std::string> chosen = choose(request);
   if (!chosen) return;
   std::string target = ChosenTarget(UserFilesFolder(), *chosen, ".ini");
-  if (!target.empty() && CopyFileReplacing(g_configIniPath, target) && library_internal::IsRegularFile(target)) {
+  if (!target.empty() && CopyFileReplacing(SettingsReadPath(), target) && library_internal::IsRegularFile(target)) {
     RequestMainRepaint(RepaintArea::Whole);
   } else if (target.empty()) {
     ShowTipWarning(kTipUnusableName);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "profile/core_hooks.h"
 
@@ -9,6 +10,24 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kTipFileMissing = 5;
+
+std::mutex g_uncopiedLock;
+std::vector<std::string> g_uncopied;  // normal paths
+
+bool WasNotCopied(const std::string& file) {
+  const std::string path = fs::path(file).lexically_normal().string();
+  std::lock_guard guard(g_uncopiedLock);
+  for (const std::string& uncopied : g_uncopied)
+    if (path == uncopied || path.starts_with(uncopied + "/")) return true;
+  return false;
+}
+
+}  // namespace
+
+void SetUncopiedSettingsFiles(std::vector<std::string> paths) {
+  for (std::string& path : paths) path = fs::path(path).lexically_normal().string();
+  std::lock_guard guard(g_uncopiedLock);
+  g_uncopied = std::move(paths);
 }
 
 std::string WhyFileIsMissing(const std::string& file) {
@@ -43,6 +62,7 @@ std::string WhyFileIsMissing(const std::string& file, platform::PlainFileRead re
 
 void ReportMissingFile(const std::string& file, std::string_view message) {
   std::fprintf(stderr, "ovk-dovaru: %s\n", WhyFileIsMissing(file).c_str());
+  if (WasNotCopied(file)) return;  // the start's box said why
   const std::string named = " (" + file + ")";
   if (message.empty()) {
     ShowTipWarning(kTipFileMissing, {}, named);

@@ -7,11 +7,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/plain_file.h"
 
 // `message` replaces TipText 5 where a file has a box text of its own.
 void ReportMissingFile(const std::string& file, std::string_view message = {});
+
+// The files and folders that the start could not copy into the user's folder, whose
+// failure its box has said already: one missing for it (such a file, or a file in such
+// a folder) is named on standard error only. The start sets them, and empties them
+// when it is through: a missing file met later gets its box.
+void SetUncopiedSettingsFiles(std::vector<std::string> paths);
 
 // Why `file` cannot be read as a file, as standard error says it.
 std::string WhyFileIsMissing(const std::string& file);

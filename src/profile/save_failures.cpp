@@ -54,8 +54,8 @@ void ReportRefusedImport(const std::string& file, const std::string& why) {
   ShowTipWarning(kTipOperationFailed, {}, " (" + file + " " + why + ")");
 }
 
-bool ReportUnlessSaved(bool saved, const std::string& file) {
-  if (!saved) ReportSaveFailure(file);
+bool ReportUnlessSaved(bool saved, const std::string& file, const std::string& reason) {
+  if (!saved) ReportSaveFailure(file, reason);
   if (saved && !ini::LastWriteWarning().empty()) ReportFolderNotSynced(file, ini::LastWriteWarning());
   return saved;
 }

@@ -29,9 +29,10 @@ class SaveFailuresAfterUndo {
 // Commits the batch and reports its file when that fails; returns the commit's result.
 bool CommitOrReport(ini::Batch& batch);
 
-// ReportSaveFailure when `saved` is false; returns `saved`. A save whose folder could
-// not be synced afterwards (ini::LastWriteWarning) is reported as ReportFolderNotSynced.
-bool ReportUnlessSaved(bool saved, const std::string& file);
+// ReportSaveFailure (with `reason` when given) when `saved` is false; returns `saved`. A
+// save whose folder could not be synced afterwards (ini::LastWriteWarning) is reported
+// as ReportFolderNotSynced.
+bool ReportUnlessSaved(bool saved, const std::string& file, const std::string& reason = {});
 
 // Reports that the file chosen for an import is refused and why, in the words that
 // follow its name ("is empty"): the box shows TipText 6 followed by the file and why,

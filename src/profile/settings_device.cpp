@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "profile/paths.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::optional<KeyMap> ReadKeyMap(const std::string& file) {
 
 }  // namespace
 
-void LoadDeviceDescription() { LoadDeviceDescription(g_configIniPath); }
+void LoadDeviceDescription() { LoadDeviceDescription(SettingsReadPath()); }
 
 void LoadDeviceDescription(const std::string& file) {
   g_titleCn = ini::ReadString(file, "PRODUCTNAME", "PRODUCTNAME_CN", 50);

@@ -2,14 +2,16 @@
 #include "profile/paths.h"
 #include "profile/save_failures.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 
 bool ResetAllProfiles() {
-  bool saved = true;
+  const std::string notInPlace = PutSettingsFileInPlace();
+  bool saved = notInPlace.empty();
   for (int n = kProfileCount - 1; n >= 0; --n) {
     LoadProfile(FactoryConfigDir(), n, true);
-    saved = SaveProfile(g_configIniPath, n) && saved;
+    if (notInPlace.empty()) saved = SaveProfile(g_configIniPath, n) && saved;
   }
-  ReportUnlessSaved(saved, g_configIniPath);
+  ReportUnlessSaved(saved, g_configIniPath, notInPlace);
   // The main window repaints only its macro region when the macro page is shown.
   RequestMainRepaint(RepaintArea::MacroRegionOnPage);
   return saved;

@@ -3,6 +3,7 @@
 #include "profile/paths.h"
 #include "profile/save_failures.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 #include "profile/unusable_settings_folder.h"
 
 namespace {
@@ -150,16 +151,21 @@ bool SaveProfile(const std::string& file, int profile) {
 
 bool SaveDpiLevel() {
   SetProfileSection(ProfileSectionName(g_currentProfile));
-  const bool saved = ini::WriteInt(g_configIniPath, "ShareData", "DPI_LEVEL", g_dpiLevel);
+  const std::string notInPlace = PutSettingsFileInPlace();
+  const bool saved = notInPlace.empty() && ini::WriteInt(g_configIniPath, "ShareData", "DPI_LEVEL", g_dpiLevel);
   // Every DPI step of the mouse saves: a folder that cannot be written is told once,
   // and a start without a settings folder has told it already.
   static std::atomic<bool> told{false};
-  if (!saved && !SettingsReadOnly() && !told.exchange(true)) ReportSaveFailure(g_configIniPath);
+  if (!saved && !SettingsReadOnly() && !told.exchange(true)) ReportSaveFailure(g_configIniPath, notInPlace);
   return saved;
 }
 
 bool SaveAll() {
   SaveSelectedListMacro();
+  if (const std::string notInPlace = PutSettingsFileInPlace(); !notInPlace.empty()) {
+    ReportSaveFailure(g_configIniPath, notInPlace);
+    return false;
+  }
   // CurConfig and the four profiles go into config.ini as one replacement of the file.
   ini::Batch batch(g_configIniPath);
   batch.WriteInt("Init", "CurConfig", g_currentProfile);

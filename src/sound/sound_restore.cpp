@@ -13,6 +13,7 @@
 #include "profile/dpi_levels.h"
 #include "profile/paths.h"
 #include "profile/settings.h"
+#include "profile/settings_tree.h"
 #include "sound/sound_frames.h"
 #include "sound/sound_state.h"
 
@@ -46,7 +47,7 @@ bool RestoreNormalLighting() {
   SendLedMode(g_cyc7ColEn.load(), 1, g_ledType.load(), g_ledSpeed.load(), 1, 1, g_ledDirection.load(),
               g_ledEffectLevel.load(), g_ledBright.load(), 0, kLedModeValue);
   hid::PauseMs(2);
-  const int saved = ini::ReadInt(g_configIniPath, "ShareData", "DPI_LEVEL", 5);
+  const int saved = ini::ReadInt(SettingsReadPath(), "ShareData", "DPI_LEVEL", 5);
   {
     std::lock_guard tables(WorkerTablesLock());
     g_dpiLevel = BoundDpiLevels(saved, g_dpiSetEnable).current;
