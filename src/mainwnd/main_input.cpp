@@ -385,8 +385,9 @@ std::string FileDialogFilter(std::string_view filter) {
     if (description.empty() && pattern.empty()) break;  // the closing "||"
     if (!result.empty()) result += ";;";
     result += description;
-    if (!pattern.empty() && description.find("(" + std::string(pattern) + ")") == std::string_view::npos)
-      result += " (" + std::string(pattern) + ")";
+    std::string shown = "(";
+    shown.append(pattern).append(")");
+    if (!pattern.empty() && description.find(shown) == std::string_view::npos) result.append(" ").append(shown);
   }
   return result;
 }

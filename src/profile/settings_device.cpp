@@ -23,7 +23,9 @@ std::optional<KeyMap> ReadKeyMap(const std::string& file) {
   if (map.count < 0 || map.count > kButtonCount) return std::nullopt;
   std::array<bool, kDeviceKeyCount + 1> taken{};
   for (int i = 1; i <= map.count; ++i) {
-    const int key = ini::ReadInt(file, "KEYMAP", "K" + std::to_string(i) + "_MAP", 15);
+    std::string name = "K";  // built by appending: GCC 12 sees a false overlap in "K" + ... + "_MAP"
+    name.append(std::to_string(i)).append("_MAP");
+    const int key = ini::ReadInt(file, "KEYMAP", name, 15);
     if (key < 1 || key > kDeviceKeyCount || taken[static_cast<std::size_t>(key)]) return std::nullopt;
     taken[static_cast<std::size_t>(key)] = true;
     map.keys[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(key);
