@@ -186,59 +186,52 @@ std::string ConstMacroPath() { return g_configDir + "constMacro.dat"; }
 // The writers below report outside g_macroFilesLock: a warning box must not hold up the
 // other threads' macro files while it waits for the user.
 
-bool SaveMacroFile(const std::string& path) {
+namespace {
+
+// Writes a group file under g_macroFilesLock: its header, then what `fill` adds, unless
+// WriteRefusalLocked refuses the file; reports after the lock is let go.
+template <typename Fill>
+bool WriteGroupFile(const std::string& path, bool writesGroupTable, Fill fill) {
   std::string refused;
   bool saved = false;
   {
     std::lock_guard<std::mutex> guard(g_macroFilesLock);
-    refused = WriteRefusalLocked(path, true);
+    refused = WriteRefusalLocked(path, writesGroupTable);
     if (refused.empty()) {
-      const int count = GroupCountToWrite();
       ini::Batch batch(path);
       WriteHeaderLocked(path, batch);
-      batch.WriteInt(kMacrosSection, kCountKey, count);
-      for (int i = 0; i < count; ++i) WriteRecord(batch, i, g_groupMacros[static_cast<std::size_t>(i)]);
+      fill(batch);
       saved = batch.Commit();
     }
   }
   return ReportWrite(path, refused, saved);
 }
 
+}  // namespace
+
+bool SaveMacroFile(const std::string& path) {
+  return WriteGroupFile(path, true, [](ini::Batch& batch) {
+    const int count = GroupCountToWrite();
+    batch.WriteInt(kMacrosSection, kCountKey, count);
+    for (int i = 0; i < count; ++i) WriteRecord(batch, i, g_groupMacros[static_cast<std::size_t>(i)]);
+  });
+}
+
 bool SaveMacroEntry(const std::string& path, int index) {
   if (!ValidIndex(index)) return false;
-  std::string refused;
-  bool saved = false;
-  {
-    std::lock_guard<std::mutex> guard(g_macroFilesLock);
-    refused = WriteRefusalLocked(path, true);
-    if (refused.empty()) {
-      ini::Batch batch(path);
-      WriteHeaderLocked(path, batch);
-      batch.WriteInt(kMacrosSection, kCountKey, GroupCountToWrite());
-      WriteRecord(batch, index, g_groupMacros[static_cast<std::size_t>(index)]);
-      saved = batch.Commit();
-    }
-  }
-  return ReportWrite(path, refused, saved);
+  return WriteGroupFile(path, true, [index](ini::Batch& batch) {
+    batch.WriteInt(kMacrosSection, kCountKey, GroupCountToWrite());
+    WriteRecord(batch, index, g_groupMacros[static_cast<std::size_t>(index)]);
+  });
 }
 
 void SaveMacroEntryIndirect(const MacroRecord& record, const std::string& path, int index) {
   if (!ValidIndex(index)) return;
   const MacroRecord copy = record;  // the caller's record may be a table another thread edits
-  std::string refused;
-  bool saved = false;
-  {
-    std::lock_guard<std::mutex> guard(g_macroFilesLock);
-    refused = WriteRefusalLocked(path, false);
-    if (refused.empty()) {
-      ini::Batch batch(path);
-      WriteHeaderLocked(path, batch);
-      if (FileCount(path) <= index) batch.WriteInt(kMacrosSection, kCountKey, index + 1);
-      WriteRecord(batch, index, copy);
-      saved = batch.Commit();
-    }
-  }
-  ReportWrite(path, refused, saved);
+  WriteGroupFile(path, false, [&](ini::Batch& batch) {
+    if (FileCount(path) <= index) batch.WriteInt(kMacrosSection, kCountKey, index + 1);
+    WriteRecord(batch, index, copy);
+  });
 }
 
 void SaveSingleMacro(int index, const std::string& path) {
